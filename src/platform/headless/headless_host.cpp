@@ -1,0 +1,210 @@
+// headless_host.cpp — key script, timers and message boxes without a display.
+#include "platform/headless/headless_host.h"
+
+#include <cstdio>
+
+#include "input/key_names.h"
+#include "platform/os/text.h"
+
+namespace telun::platform {
+
+bool parse_key_script(std::string_view script, std::vector<InputEvent>& events, std::string& error) {
+  std::size_t pos = 0;
+  auto key = [&](std::uint32_t code) {
+    InputEvent ev;
+    ev.kind = InputKind::key;
+    ev.key_code = code;
+    events.push_back(ev);
+  };
+  while (pos < script.size()) {
+    const char c = script[pos];
+    if (c == '<') {
+      const auto close = script.find('>', pos + 1);
+      const std::string_view inner =
+          close == std::string_view::npos ? std::string_view() : script.substr(pos + 1, close - pos - 1);
+      if (!inner.empty() && inner.size() <= 5) {
+        bool digits = true;
+        for (char d : inner) digits = digits && d >= '0' && d <= '9';
+        if (digits) {
+          key(static_cast<std::uint32_t>(std::stoul(std::string(inner))));
+          pos = close + 1;
+          continue;
+        }
+        if (auto code = input::key_code_of(inner)) {
+          key(*code);
+          pos = close + 1;
+          continue;
+        }
+        if (inner.size() <= 3) {
+          error = "<" + std::string(inner) + ">";
+          return false;
+        }
+      }
+      key('<');  // a lone '<' types itself
+      ++pos;
+      continue;
+    }
+    if (c == '\r') {
+      ++pos;
+      continue;
+    }
+    if (c == '\n') {
+      key(13);
+      ++pos;
+      continue;
+    }
+    const char32_t cp = os::decode_utf8(script, pos);
+    if (cp < 0x80) {
+      key(cp);
+    } else if (os::unicode_in_internal_set(cp)) {
+      key(os::unicode_to_internal(cp));
+    } else {
+      InputEvent ev;
+      ev.kind = InputKind::unicode_char;
+      ev.code_point = cp;
+      events.push_back(ev);
+    }
+  }
+  return true;
+}
+
+HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options)) {
+  rect_ = PixelRect{0, 0, options_.screen_width, options_.screen_height};
+}
+
+void HeadlessHost::set_title(std::string_view utf8) {
+  std::lock_guard lock(mutex_);
+  title_ = utf8;
+}
+
+std::string HeadlessHost::title() const {
+  std::lock_guard lock(mutex_);
+  return title_;
+}
+
+PixelRect HeadlessHost::window_rect() const {
+  std::lock_guard lock(mutex_);
+  return rect_;
+}
+
+void HeadlessHost::set_window_rect(const PixelRect& rect) {
+  std::lock_guard lock(mutex_);
+  rect_ = rect;
+}
+
+void HeadlessHost::request_close(int exit_code) {
+  {
+    std::lock_guard lock(mutex_);
+    close_requested_ = true;
+    exit_code_ = exit_code;
+  }
+  input_ready_.notify_all();
+}
+
+bool HeadlessHost::close_requested(int* exit_code) const {
+  std::lock_guard lock(mutex_);
+  if (exit_code) *exit_code = exit_code_;
+  return close_requested_;
+}
+
+void HeadlessHost::canvas_changed(const CanvasView& canvas, const PixelRect&) {
+  std::lock_guard lock(mutex_);
+  canvas_ = canvas;
+}
+
+CanvasView HeadlessHost::last_canvas() const {
+  std::lock_guard lock(mutex_);
+  return canvas_;
+}
+
+void HeadlessHost::push_input(const std::vector<InputEvent>& events) {
+  {
+    std::lock_guard lock(mutex_);
+    input_.insert(input_.end(), events.begin(), events.end());
+  }
+  input_ready_.notify_all();
+}
+
+std::optional<InputEvent> HeadlessHost::wait_input(std::chrono::milliseconds timeout) {
+  using clock = std::chrono::steady_clock;
+  std::unique_lock lock(mutex_);
+  const auto deadline = clock::now() + timeout;
+  for (;;) {
+    if (woken_) {
+      woken_ = false;
+      InputEvent ev;
+      ev.kind = InputKind::wake;
+      return ev;
+    }
+    if (!input_.empty()) {
+      InputEvent ev = input_.front();
+      input_.pop_front();
+      return ev;
+    }
+    // A used-up key script (or none at all) closes the window: nobody is there to type.
+    if (!script_done_sent_) {
+      script_done_sent_ = true;
+      InputEvent ev;
+      ev.kind = InputKind::close;
+      return ev;
+    }
+    auto now = clock::now();
+    auto wake_at = deadline;
+    for (auto& [id, timer] : timers_) wake_at = std::min(wake_at, timer.second);
+    for (auto& [id, timer] : timers_) {
+      if (timer.second <= now) {
+        timer.second = now + timer.first;
+        InputEvent ev;
+        ev.kind = InputKind::timer;
+        ev.timer_id = id;
+        return ev;
+      }
+    }
+    if (now >= deadline) return std::nullopt;
+    input_ready_.wait_until(lock, wake_at);
+  }
+}
+
+void HeadlessHost::wake_input() {
+  {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+  }
+  input_ready_.notify_all();
+}
+
+void HeadlessHost::start_timer(int id, std::chrono::milliseconds interval) {
+  std::lock_guard lock(mutex_);
+  timers_[id] = {interval, std::chrono::steady_clock::now() + interval};
+}
+
+void HeadlessHost::stop_timer(int id) {
+  std::lock_guard lock(mutex_);
+  timers_.erase(id);
+}
+
+void HeadlessHost::set_clipboard(std::string_view text_utf8, std::string_view) {
+  std::lock_guard lock(mutex_);
+  clipboard_ = text_utf8;
+}
+
+std::string HeadlessHost::clipboard_text() const {
+  std::lock_guard lock(mutex_);
+  return clipboard_;
+}
+
+MessageAnswer HeadlessHost::message_box(const MessageBox& box) {
+  if (!options_.quiet) {
+    std::fprintf(stderr, "[%s] %s\n", box.caption.c_str(), box.text.c_str());
+    std::fflush(stderr);
+  }
+  // Nobody can answer: take the default button.
+  static constexpr MessageAnswer kFirst[] = {MessageAnswer::ok, MessageAnswer::ok, MessageAnswer::yes,
+                                             MessageAnswer::yes, MessageAnswer::retry, MessageAnswer::abort};
+  static constexpr MessageAnswer kSecond[] = {MessageAnswer::ok, MessageAnswer::cancel, MessageAnswer::no,
+                                              MessageAnswer::no, MessageAnswer::cancel, MessageAnswer::retry};
+  const int b = static_cast<int>(box.buttons);
+  return box.default_button == 1 ? kSecond[b] : kFirst[b];
+}
+
+}  // namespace telun::platform

@@ -1,0 +1,136 @@
+// host.h — everything the run time asks of the program that hosts it (Qt window, terminal, headless).
+//
+// The run time never knows which host it has. Every call here is made from the interpreter
+// thread (or a background module thread) and is synchronous: a host whose objects live on
+// another thread runs the call there and returns when it is done. Text crossing this
+// interface is UTF-8; callers convert from the internal 8-bit set (platform/os/text.h).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace telun::platform {
+
+struct PixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// The canvas is the run time's own pixel buffer; a host only shows it.
+struct CanvasView {
+  const std::uint8_t* pixels = nullptr;
+  int width = 0, height = 0;
+  int stride = 0;                       // bytes per row
+  int bits_per_pixel = 8;               // 4, 8 or 24
+  const std::uint32_t* palette = nullptr;  // 256 entries 0x00RRGGBB for 4 and 8 bits per pixel
+};
+
+// Cells of the character screen, for hosts that show text rather than pixels (terminal) and
+// for the headless screen dump. Each cell is a Unicode code point and its attribute word.
+struct CellView {
+  const std::uint32_t* code_points = nullptr;
+  const std::uint16_t* attributes = nullptr;
+  int columns = 0, rows = 0;
+};
+
+enum class CaretShape { hidden, underline, half_block, block, vertical_bar };
+struct Caret {
+  CaretShape shape = CaretShape::hidden;
+  int x = 0, y = 0, width = 0, height = 0;  // pixels on the canvas
+  bool blinking = true;
+};
+
+enum class MouseCursor { arrow, wait, ibeam, hand, cross, size_all };
+
+enum class InputKind {
+  key,          // key_code is final: characters 1..255, 256 + scan code, ... (input/key_codes.h)
+  raw_key,      // a key as the host's keyboard reports it; the input layer translates it
+  unicode_char, // a character outside the internal set, typed or composed
+  mouse_button, // buttons and position changed
+  mouse_move,
+  wheel,
+  timer,
+  resize,       // the host's client area changed size
+  close,        // the user (or the end of the key script) closed the window
+  wake,         // wake_input() was called
+};
+
+// One host input event. Fields not used by a kind are zero.
+struct InputEvent {
+  InputKind kind = InputKind::key;
+  std::uint32_t key_code = 0;     // key: the key code; raw_key: the host's virtual key
+  std::uint32_t code_point = 0;   // raw_key / unicode_char: the character the key produces
+  unsigned modifiers = 0;         // bit 0..1 shift, bit 2 ctrl, bit 3 alt (as the modifier word)
+  int x = 0, y = 0;               // mouse position in canvas pixels; resize: new size
+  unsigned buttons = 0;           // bit 0 left, bit 1 right, bit 2 middle
+  int wheel_delta = 0;            // + up, - down, in notches
+  int timer_id = 0;
+};
+
+enum class MessageIcon { none, information, warning, error, question };
+enum class MessageButtons { ok, ok_cancel, yes_no, yes_no_cancel, retry_cancel, abort_retry_ignore };
+// The button the user chose; ok is also the answer of a host that cannot ask.
+enum class MessageAnswer { ok = 1, cancel = 2, abort = 3, retry = 4, ignore = 5, yes = 6, no = 7 };
+
+struct MessageBox {
+  std::string caption;
+  std::string text;
+  MessageIcon icon = MessageIcon::none;
+  MessageButtons buttons = MessageButtons::ok;
+  int default_button = 0;  // index of the default button, 0 = first
+  bool beep = false;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // A short name: "qt", "tty" or "headless".
+  virtual std::string_view name() const = 0;
+
+  // The display: its size in pixels and colour depth in bits (what start-up sizes itself by).
+  virtual int screen_width() const = 0;
+  virtual int screen_height() const = 0;
+  virtual int color_depth() const { return 24; }
+
+  // Main window.
+  virtual void set_title(std::string_view utf8) = 0;
+  virtual PixelRect window_rect() const = 0;
+  virtual void set_window_rect(const PixelRect& rect) = 0;
+  // Ask the host to close the window and end the run with this exit code.
+  virtual void request_close(int exit_code) = 0;
+
+  // The canvas changed inside `dirty`; the host repaints it from `canvas` when it likes.
+  virtual void canvas_changed(const CanvasView& canvas, const PixelRect& dirty) = 0;
+  // The cells changed (terminal hosts draw from these).
+  virtual void cells_changed(const CellView& cells) {}
+  virtual void set_caret(const Caret& caret) = 0;
+  virtual void set_mouse_cursor(MouseCursor cursor) {}
+  virtual void beep() {}
+
+  // Input: wait at most `timeout` for the next event (nullopt on time-out). Any thread may
+  // call wake_input() to end a wait early with a wake event.
+  virtual std::optional<InputEvent> wait_input(std::chrono::milliseconds timeout) = 0;
+  virtual void wake_input() = 0;
+
+  // Timers deliver timer events with their id through wait_input.
+  virtual void start_timer(int id, std::chrono::milliseconds interval) = 0;
+  virtual void stop_timer(int id) = 0;
+
+  // Clipboard (text as UTF-8; RTF as its own bytes).
+  virtual void set_clipboard(std::string_view text_utf8, std::string_view rtf = {}) = 0;
+  virtual std::string clipboard_text() const = 0;
+
+  // Modal message box; returns the chosen button.
+  virtual MessageAnswer message_box(const MessageBox& box) = 0;
+};
+
+// The host of this process. Before set_host() it is a quiet headless host (used by unit tests).
+Host& host();
+void set_host(std::unique_ptr<Host> new_host);
+
+}  // namespace telun::platform

@@ -1,0 +1,249 @@
+// files.cpp — POSIX implementation of files.h.
+#include "platform/os/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/os/paths.h"
+
+namespace telun::os {
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::int64_t> file_size(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return st.st_size;
+}
+
+std::optional<std::time_t> modification_time(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return st.st_mtime;
+}
+
+bool read_file(const std::string& path, std::string& out) {
+  File f;
+  if (!f.open(path, OpenMode::read)) return false;
+  const std::int64_t size = f.size();
+  if (size < 0) return false;
+  out.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const long n = f.read_at(static_cast<std::int64_t>(done), out.data() + done, out.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  out.resize(done);
+  return true;
+}
+
+bool write_file(const std::string& path, std::string_view data) {
+  const std::string temp = path + ".~wt";
+  {
+    File f;
+    if (!f.open(temp, OpenMode::create)) return false;
+    if (!f.write_at(0, data.data(), data.size())) {
+      f.close();
+      ::unlink(temp.c_str());
+      return false;
+    }
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool append_file(const std::string& path, std::string_view data) {
+  File f;
+  return f.open(path, OpenMode::append) && f.append(data.data(), data.size());
+}
+
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool rename_file(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+  std::string data;
+  return read_file(from, data) && write_file(to, data);
+}
+
+bool make_directory_new(const std::string& path, bool& existed) {
+  existed = false;
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  if (errno == EEXIST && is_directory(path)) {
+    existed = true;
+    return true;
+  }
+  return false;
+}
+
+bool make_directory(const std::string& path) {
+  bool existed;
+  return make_directory_new(path, existed);
+}
+
+bool remove_directory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+
+std::vector<DirEntry> list_directory(const std::string& dir, std::string_view pattern) {
+  std::vector<DirEntry> entries;
+  DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
+  if (d == nullptr) return entries;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (!wildcard_match(pattern, name)) continue;
+    DirEntry entry;
+    entry.name = name;
+    struct stat st;
+    const std::string full = (dir == "/" ? "" : dir) + "/" + name;
+    if (::stat(full.c_str(), &st) == 0) {
+      entry.directory = S_ISDIR(st.st_mode);
+      entry.size = st.st_size;
+      entry.modified = st.st_mtime;
+    }
+    entries.push_back(std::move(entry));
+  }
+  ::closedir(d);
+  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+File::~File() { close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_), errno_(other.errno_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    errno_ = other.errno_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool File::open(const std::string& path, OpenMode mode) {
+  close();
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::read: flags |= O_RDONLY; break;
+    case OpenMode::read_write: flags |= O_RDWR; break;
+    case OpenMode::create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::create_new: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    case OpenMode::append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+  }
+  fd_ = ::open(path.c_str(), flags, 0666);
+  if (fd_ < 0) {
+    errno_ = errno;
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close();
+    errno_ = EISDIR;
+    return false;
+  }
+  return true;
+}
+
+void File::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::int64_t File::size() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+  return st.st_size;
+}
+
+long File::read_at(std::int64_t offset, void* buffer, std::size_t length) {
+  for (;;) {
+    const ssize_t n = ::pread(fd_, buffer, length, offset);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR) {
+      errno_ = errno;
+      return -1;
+    }
+  }
+}
+
+bool File::write_at(std::int64_t offset, const void* data, std::size_t length) {
+  const char* p = static_cast<const char*>(data);
+  while (length > 0) {
+    const ssize_t n = ::pwrite(fd_, p, length, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      errno_ = errno;
+      return false;
+    }
+    p += n;
+    offset += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool File::append(const void* data, std::size_t length) {
+  const char* p = static_cast<const char*>(data);
+  while (length > 0) {
+    const ssize_t n = ::write(fd_, p, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      errno_ = errno;
+      return false;
+    }
+    p += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool File::truncate(std::int64_t length) {
+  if (::ftruncate(fd_, length) == 0) return true;
+  errno_ = errno;
+  return false;
+}
+
+bool File::sync() { return ::fdatasync(fd_) == 0; }
+
+bool File::lock(std::int64_t offset, std::int64_t length, bool exclusive) {
+  struct flock fl {};
+  fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = offset;
+  fl.l_len = length;
+  if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
+  errno_ = errno;
+  return false;
+}
+
+bool File::unlock(std::int64_t offset, std::int64_t length) {
+  struct flock fl {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = offset;
+  fl.l_len = length;
+  return ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+}
+
+}  // namespace telun::os

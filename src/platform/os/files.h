@@ -1,0 +1,77 @@
+// files.h — POSIX files behind a small interface: whole-file helpers, an open file handle
+// with positioned I/O and byte-range locks, and directory listing. Paths are host paths.
+//
+// Byte-range locks are Linux open-file-description locks (F_OFD_SETLK): they belong to one
+// open handle, as Windows locks did, so two handles of one process conflict and closing one
+// handle keeps the locks of another. They stay advisory: writers must lock first.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telun::os {
+
+bool file_exists(const std::string& path);       // any kind of entry
+bool is_directory(const std::string& path);
+std::optional<std::int64_t> file_size(const std::string& path);
+std::optional<std::time_t> modification_time(const std::string& path);
+bool read_file(const std::string& path, std::string& out);
+// Writes through a temporary file and rename, so a failed write leaves the old file whole.
+bool write_file(const std::string& path, std::string_view data);
+bool append_file(const std::string& path, std::string_view data);
+bool remove_file(const std::string& path);
+bool rename_file(const std::string& from, const std::string& to);
+bool copy_file(const std::string& from, const std::string& to);
+bool make_directory(const std::string& path);       // true when it exists afterwards
+bool make_directory_new(const std::string& path, bool& existed);
+bool remove_directory(const std::string& path);
+
+struct DirEntry {
+  std::string name;
+  bool directory = false;
+  std::int64_t size = 0;
+  std::time_t modified = 0;
+};
+// Entries of a directory whose names match a DOS wildcard pattern, sorted by name;
+// "." and ".." are left out.
+std::vector<DirEntry> list_directory(const std::string& dir, std::string_view pattern = "*");
+
+enum class OpenMode { read, read_write, create, create_new, append };
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // create truncates or makes the file; create_new fails when it exists.
+  bool open(const std::string& path, OpenMode mode);
+  void close();
+  bool is_open() const { return fd_ >= 0; }
+  int error() const { return errno_; }  // errno of the last failure
+
+  std::int64_t size() const;
+  // Reads up to length bytes at offset; returns the count (0 at the end, -1 on failure).
+  long read_at(std::int64_t offset, void* buffer, std::size_t length);
+  bool write_at(std::int64_t offset, const void* data, std::size_t length);
+  bool append(const void* data, std::size_t length);
+  bool truncate(std::int64_t length);
+  bool sync();
+
+  // Byte-range locks: exclusive or shared, never waiting; false when another holder has it.
+  bool lock(std::int64_t offset, std::int64_t length, bool exclusive = true);
+  bool unlock(std::int64_t offset, std::int64_t length);
+
+ private:
+  int fd_ = -1;
+  int errno_ = 0;
+};
+
+}  // namespace telun::os
