@@ -1,10 +1,80 @@
 // run.cpp — chooses the host, starts the run time, writes the end-of-run outputs.
 #include "app/run.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
+
+#include "app/subsystems.h"
+#include "platform/headless/headless_host.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/os/process.h"
+#include "shell/startup.h"
 
 namespace telun::app {
+namespace {
 
-int run(const HostOptions& options, const char* argv0) { return 0; }
+bool read_key_script(const std::string& path, platform::HeadlessOptions& options) {
+  if (!os::read_file(path, options.key_script)) {
+    std::fprintf(stderr, "wintelun: cannot read the key script %s\n", path.c_str());
+    return false;
+  }
+  options.has_key_script = true;
+  return true;
+}
+
+}  // namespace
+
+int run(const HostOptions& options, const char* argv0) {
+  for (const auto& d : options.drives) os::map_drive_spec(d);
+  os::map_drives_from_environment();
+
+  if (!options.table_info.empty()) {
+    if (!entry_hooks().table_info) {
+      std::fprintf(stderr, "wintelun: this build cannot read tables\n");
+      return 2;
+    }
+    return entry_hooks().table_info(options.table_info, stdout, stderr);
+  }
+
+  if (options.kind == HostKind::gui || options.kind == HostKind::tty)
+    std::fprintf(stderr, "wintelun: this build has no %s host; running headless\n",
+                 options.kind == HostKind::gui ? "desktop" : "terminal");
+
+  platform::HeadlessOptions headless;
+  if (options.screen_width > 0) {
+    headless.screen_width = options.screen_width;
+    headless.screen_height = options.screen_height;
+  }
+  headless.quiet = false;
+  if (!options.keys_file.empty() && !read_key_script(options.keys_file, headless)) return 2;
+  std::vector<platform::InputEvent> keys;
+  std::string bad_key;
+  if (!platform::parse_key_script(headless.key_script, keys, bad_key)) {
+    std::fprintf(stderr, "wintelun: unknown key %s in %s\n", bad_key.c_str(), options.keys_file.c_str());
+    return 2;
+  }
+  auto host = std::make_unique<platform::HeadlessHost>(headless);
+  host->push_input(keys);
+  platform::set_host(std::move(host));
+
+  shell::StartOptions start;
+  start.arguments.push_back(argv0);
+  start.arguments.insert(start.arguments.end(), options.telun_args.begin(), options.telun_args.end());
+  start.executable_path = os::executable_path();
+  const int code = shell::run_time(start);
+
+  if (!options.screen_out.empty()) {
+    const std::string text = entry_hooks().screen_text ? entry_hooks().screen_text() : std::string();
+    if (!os::write_file(options.screen_out, text)) std::fprintf(stderr, "wintelun: cannot write %s\n", options.screen_out.c_str());
+  }
+  if (!options.png_out.empty()) {
+    if (!entry_hooks().write_png || !entry_hooks().write_png(options.png_out))
+      std::fprintf(stderr, "wintelun: cannot write %s\n", options.png_out.c_str());
+  }
+  return code;
+}
 
 }  // namespace telun::app

@@ -3,6 +3,11 @@
 
 namespace telun::app {
 
+EntryHooks& entry_hooks() {
+  static EntryHooks hooks;
+  return hooks;
+}
+
 void register_subsystems() {}
 
 }  // namespace telun::app

@@ -1,7 +1,19 @@
 // subsystems.h — hooks every subsystem into the run time before start-up.
 #pragma once
 
+#include <cstdio>
+#include <functional>
+#include <string>
+
 namespace telun::app {
+
+// What the entry point asks of subsystems that it does not know itself.
+struct EntryHooks {
+  std::function<std::string()> screen_text;                  // the cell buffer as UTF-8 lines
+  std::function<bool(const std::string& path)> write_png;    // the canvas as a PNG file
+  std::function<int(const std::string& path, std::FILE* out, std::FILE* err)> table_info;
+};
+EntryHooks& entry_hooks();
 
 // Each subsystem that fills a hook of another (interpreter, screen dump, ...) does it here.
 void register_subsystems();

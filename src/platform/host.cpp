@@ -2,6 +2,7 @@
 #include "platform/host.h"
 
 #include <mutex>
+#include <thread>
 
 #include "platform/headless/headless_host.h"
 
@@ -12,6 +13,12 @@ std::mutex g_mutex;
 std::unique_ptr<Host> g_host;
 
 }  // namespace
+
+int Host::exec(const std::function<void()>& interpreter) {
+  std::thread thread(interpreter);
+  thread.join();
+  return 0;
+}
 
 Host& host() {
   std::lock_guard lock(g_mutex);

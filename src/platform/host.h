@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,6 +128,11 @@ class Host {
 
   // Modal message box; returns the chosen button.
   virtual MessageAnswer message_box(const MessageBox& box) = 0;
+
+  // Runs the host's main loop on the calling (main) thread while `interpreter` runs on a
+  // thread of its own; returns the exit code the window was closed with (request_close).
+  // The default starts the thread and waits for it.
+  virtual int exec(const std::function<void()>& interpreter);
 };
 
 // The host of this process. Before set_host() it is a quiet headless host (used by unit tests).

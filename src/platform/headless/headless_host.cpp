@@ -193,6 +193,12 @@ std::string HeadlessHost::clipboard_text() const {
   return clipboard_;
 }
 
+int HeadlessHost::exec(const std::function<void()>& interpreter) {
+  Host::exec(interpreter);
+  std::lock_guard lock(mutex_);
+  return exit_code_;
+}
+
 MessageAnswer HeadlessHost::message_box(const MessageBox& box) {
   if (!options_.quiet) {
     std::fprintf(stderr, "[%s] %s\n", box.caption.c_str(), box.text.c_str());

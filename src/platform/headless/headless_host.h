@@ -53,6 +53,7 @@ class HeadlessHost : public Host {
   std::string clipboard_text() const override;
 
   MessageAnswer message_box(const MessageBox& box) override;
+  int exec(const std::function<void()>& interpreter) override;
 
   // Adds events to the end of the input (tests, and the key script at start).
   void push_input(const std::vector<InputEvent>& events);
