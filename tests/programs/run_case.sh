@@ -66,7 +66,7 @@ for mode in $modes; do
     done < "$case_dir/absent"
   fi
   if [ -f "$case_dir/check.sh" ]; then
-    (cd "$work" && WINTELUN="$wintelun" MODE="$mode" bash "$case_dir/check.sh") || fail "check.sh failed"
+    (cd "$work" && WINTELUN="$wintelun" MODE="$mode" bash -e "$case_dir/check.sh") || fail "check.sh failed"
   fi
   [ $status = 0 ] || { echo "--- stderr of the run:" >&2; cat "$work/.stderr" >&2; }
 done
