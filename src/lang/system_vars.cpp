@@ -9,7 +9,6 @@
 #include "lang/eval_hooks.h"
 #include "lang/variables.h"
 #include "platform/os/clock.h"
-#include "shell/config.h"
 
 namespace telun::lang {
 namespace {
@@ -119,7 +118,7 @@ void refresh_system_variable(VariableArea& area, std::uint32_t entry) {
 }
 
 std::optional<Lookup> computed_variable(VariableArea& area, std::string_view name) {
-  const shell::RunConfig& cfg = shell::config();
+  const EvalHooks& hooks = eval_hooks();
   int nn = 0;
   if (name == "$dt") {
     const Clock c = now();
@@ -134,7 +133,7 @@ std::optional<Lookup> computed_variable(VariableArea& area, std::string_view nam
     return carrier(area, sv_d2000);
   }
   if (name.size() == 4 && name[1] == 'c' && two_digits(name.substr(2), nn)) {
-    const int color = nn < static_cast<int>(cfg.colors.size()) ? cfg.colors[nn] : 0;
+    const int color = hooks.color_slot ? hooks.color_slot(nn) : 0;
     char buf[16];
     if (date_settings().extended_colors) std::snprintf(buf, sizeof buf, "<%03d%02d>", color % 1000, (color / 1000) % 100);
     else std::snprintf(buf, sizeof buf, "<%03d>", color % 1000);
@@ -142,11 +141,11 @@ std::optional<Lookup> computed_variable(VariableArea& area, std::string_view nam
     return carrier(area, sv_cxx);
   }
   if (name.size() == 4 && name[1] == 'u' && two_digits(name.substr(2), nn)) {
-    shell::PaletteEntry p;
-    if (nn < static_cast<int>(cfg.palette.size())) p = cfg.palette[nn];
+    std::array<int, 7> p{};
+    if (hooks.palette) p = hooks.palette(nn);
     char buf[40];
-    std::snprintf(buf, sizeof buf, "<%03d:%03d:%03d-%03d:%03d:%03d-%02d>", p.rgb[0] % 1000, p.rgb[1] % 1000,
-                  p.rgb[2] % 1000, p.rgb[3] % 1000, p.rgb[4] % 1000, p.rgb[5] % 1000, p.extra < 0 ? 0 : p.extra % 100);
+    std::snprintf(buf, sizeof buf, "<%03d:%03d:%03d-%03d:%03d:%03d-%02d>", p[0] % 1000, p[1] % 1000, p[2] % 1000,
+                  p[3] % 1000, p[4] % 1000, p[5] % 1000, p[6] < 0 ? 0 : p[6] % 100);
     area.store_value("$uxx", VarType::string, buf);
     return carrier(area, sv_uxx);
   }
