@@ -95,6 +95,15 @@ class Parser {
   }
 
   int add(Node n) {
+    switch (n.op) {
+      case Op::constant: n.numeric = n.value.is_number(); break;
+      case Op::variable: n.numeric = true; break;
+      case Op::negate: case Op::add: case Op::subtract: case Op::multiply: case Op::divide:
+        n.numeric = true;
+        for (const int k : n.kids) n.numeric = n.numeric && tree_.nodes[k].numeric;
+        break;
+      default: break;
+    }
     tree_.nodes.push_back(std::move(n));
     return static_cast<int>(tree_.nodes.size()) - 1;
   }

@@ -38,6 +38,7 @@ struct Node {
   Value value;
   std::vector<int> kids;
   std::size_t args_begin = 0, args_end = 0;
+  bool numeric = false;      // only constants, variables and arithmetic below
 };
 
 struct Tree {

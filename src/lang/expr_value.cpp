@@ -189,6 +189,51 @@ bool item_holds(Compare op, const Value& a, const Value& low, const Value* high)
   }
 }
 
+// Numbers only: constants, number variables and arithmetic on them, without building
+// Values. False (nothing evaluated that has effects) when the subtree is anything else.
+bool fast_number(const Tree& t, int i, Num& out, int target_places) {
+  const Node& n = t.nodes[i];
+  switch (n.op) {
+    case Op::constant:
+      if (!n.value.is_number()) return false;
+      out = n.value.num;
+      return true;
+    case Op::variable: {
+      VariableArea& area = variables();
+      const Lookup r = area.find(n.name);
+      if (!r.found || r.type != VarType::number) return false;
+      out = area.number_at(r.value);
+      return true;
+    }
+    case Op::negate:
+      if (!fast_number(t, n.kids[0], out, target_places)) return false;
+      out = negate(out);
+      return true;
+    case Op::add: case Op::subtract: case Op::multiply: case Op::divide: {
+      Num b;
+      if (!fast_number(t, n.kids[0], out, target_places) || !fast_number(t, n.kids[1], b, target_places)) return false;
+      switch (n.op) {
+        case Op::add: out = add(out, b); break;
+        case Op::subtract: out = subtract(out, b); break;
+        case Op::multiply: out = multiply(out, b); break;
+        default: out = divide(out, b, target_places < 0 ? 0 : target_places); break;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// A value through the fast path when it can take it.
+void evaluate_into(const Tree& t, int i, Value& out, int target_places) {
+  if (t.nodes[i].numeric && fast_number(t, i, out.num, target_places)) {
+    out.type = Value::Type::number;
+    return;
+  }
+  evaluate(t, i, out, target_places);
+}
+
 }  // namespace
 
 void evaluate(const Tree& t, int i, Value& out, int target_places) {
@@ -264,12 +309,12 @@ bool test(const Tree& t, int i) {
     }
     case Op::compare: {
       Value a;
-      evaluate(t, n.kids[0], a, -1);
+      evaluate_into(t, n.kids[0], a, -1);
       Value low, high;
       for (std::size_t k = 1; k + 1 < n.kids.size(); k += 2) {
-        evaluate(t, n.kids[k], low, -1);
+        evaluate_into(t, n.kids[k], low, -1);
         const bool ranged = n.kids[k + 1] >= 0;
-        if (ranged) evaluate(t, n.kids[k + 1], high, -1);
+        if (ranged) evaluate_into(t, n.kids[k + 1], high, -1);
         if (item_holds(n.cmp, a, low, ranged ? &high : nullptr)) return true;
       }
       return false;
@@ -298,7 +343,7 @@ Num eval_number(std::string_view text, std::size_t& pos, int target_places, unsi
   const Tree& t = cached_expression(text.substr(pos), stop);
   DepthGuard guard;
   Value v;
-  evaluate(t, t.root, v, target_places);
+  evaluate_into(t, t.root, v, target_places);
   if (!v.is_number()) raise_error(kErrOperator, std::string(text.substr(pos)));
   pos += t.length;
   return target_places >= 0 ? rescale(v.num, target_places) : v.num;
