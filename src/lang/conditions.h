@@ -22,6 +22,9 @@ enum class Compare : int { eq = 0, ne = 1, lt = 2, le = 3, ge = 4, gt = 5, fold_
 // Reads a comparison operator at pos (blanks skipped first); false when none is there.
 bool read_compare(std::string_view text, std::size_t& pos, Compare& op);
 
+// Whether a three-way comparison result c satisfies op (the folded operators count as equality).
+bool order_holds(Compare op, int c);
+
 // String order: trailing blanks ignored, common length byte by byte, then shorter first.
 int compare_strings(std::string_view a, std::string_view b);
 // `~=` (case folded) and `~~` (case and accents folded) equality, over 16-bit characters.

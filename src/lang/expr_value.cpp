@@ -178,15 +178,7 @@ bool item_holds(Compare op, const Value& a, const Value& low, const Value* high)
   }
   if ((op == Compare::fold_case || op == Compare::fold_all) && !(a.is_number() && low.is_number()))
     return equal_folded(as_text(a), as_text(low), op == Compare::fold_all);
-  const int c = compare_values(a, low);
-  switch (op) {
-    case Compare::ne: return c != 0;
-    case Compare::lt: return c < 0;
-    case Compare::le: return c <= 0;
-    case Compare::ge: return c >= 0;
-    case Compare::gt: return c > 0;
-    default: return c == 0;
-  }
+  return order_holds(op, compare_values(a, low));
 }
 
 // Numbers only: constants, number variables and arithmetic on them, without building
@@ -325,6 +317,17 @@ bool test(const Tree& t, int i) {
       if (!v.is_logical()) raise_error(kErrNoSuchVariable, t.text);
       return v.yes;
     }
+  }
+}
+
+bool order_holds(Compare op, int c) {
+  switch (op) {
+    case Compare::ne: return c != 0;
+    case Compare::lt: return c < 0;
+    case Compare::le: return c <= 0;
+    case Compare::ge: return c >= 0;
+    case Compare::gt: return c > 0;
+    default: return c == 0;
   }
 }
 

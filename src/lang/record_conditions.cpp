@@ -102,17 +102,6 @@ int text_compare(const Term& term, std::string_view field, std::string_view valu
   return fe < ve ? -1 : fe > ve ? 1 : 0;
 }
 
-bool order_holds(Compare op, int c) {
-  switch (op) {
-    case Compare::ne: return c != 0;
-    case Compare::lt: return c < 0;
-    case Compare::le: return c <= 0;
-    case Compare::ge: return c >= 0;
-    case Compare::gt: return c > 0;
-    default: return c == 0;
-  }
-}
-
 bool term_holds(const Term& term, RecordSource& records) {
   const std::string_view bytes = field_bytes(term, records);
   const bool is_num = numeric(term.field.kind);

@@ -202,6 +202,15 @@ void VariableArea::release_blocks(std::uint32_t entry) {
     mem::free_block(static_cast<int>(get32(v + 4)));
 }
 
+void VariableArea::release_range(std::uint32_t from, std::uint32_t to) {
+  for (std::uint32_t p = from; p < to;) {
+    const std::uint32_t s = entry_size(p);
+    if (s == 0) break;
+    release_blocks(p);
+    p += s;
+  }
+}
+
 void VariableArea::replace_at(std::uint32_t entry, std::string_view name, VarType type, std::string_view value) {
   const std::uint32_t old_size = entry_size(entry);
   const std::uint32_t new_size = static_cast<std::uint32_t>(name.size() + 2 + value.size());
@@ -359,12 +368,7 @@ void VariableArea::open_level() {
 void VariableArea::close_level() {
   if (level() == 0) return;
   const std::uint32_t start = level_start_.back();
-  for (std::uint32_t p = start; p < end_;) {
-    const std::uint32_t s = entry_size(p);
-    if (s == 0) break;
-    release_blocks(p);
-    p += s;
-  }
+  release_range(start, end_);
   std::memset(&bytes_[start], 0, end_ + 1 - start);
   end_ = start;
   level_start_.pop_back();
@@ -438,12 +442,7 @@ void VariableArea::replace_level(std::string_view entries, std::uint32_t exposed
   const std::uint32_t start = level_start_[cur];
   const std::int64_t delta = static_cast<std::int64_t>(entries.size()) - (end_ - start);
   if (static_cast<std::int64_t>(end_) + delta + 1 > static_cast<std::int64_t>(bytes_.size())) area_full();
-  for (std::uint32_t p = start; p < end_;) {
-    const std::uint32_t s = entry_size(p);
-    if (s == 0) break;
-    release_blocks(p);
-    p += s;
-  }
+  release_range(start, end_);
   std::memset(&bytes_[start], 0, end_ + 1 - start);
   std::memcpy(&bytes_[start], entries.data(), entries.size());
   end_ = start + static_cast<std::uint32_t>(entries.size());
@@ -474,12 +473,7 @@ std::vector<std::uint32_t> VariableArea::entries_of_level(int level) const {
 void VariableArea::area_full() {
   std::uint32_t p = 0;
   for (int i = 0; i < kKeptOnOverflow && p < end_; ++i) p += entry_size(p);
-  for (std::uint32_t q = p; q < end_;) {
-    const std::uint32_t s = entry_size(q);
-    if (s == 0) break;
-    release_blocks(q);
-    q += s;
-  }
+  release_range(p, end_);
   std::memset(&bytes_[p], 0, end_ + 1 - p);
   end_ = p;
   system_end_ = std::min(system_end_, p);

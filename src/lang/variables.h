@@ -150,6 +150,7 @@ class VariableArea {
   void replace_at(std::uint32_t entry, std::string_view name, VarType type, std::string_view value);
   void insert_at(std::uint32_t pos, std::string_view entry_bytes);
   void release_blocks(std::uint32_t entry);
+  void release_range(std::uint32_t from, std::uint32_t to);
   [[noreturn]] void area_full();
 
   std::vector<std::uint8_t> bytes_;
