@@ -1,13 +1,41 @@
 // subsystems.cpp — the one place where subsystems are wired into each other's hooks.
 #include "app/subsystems.h"
 
+#include "lang/eval_hooks.h"
+#include "lang/number.h"
+#include "shell/config.h"
+#include "shell/startup.h"
+
 namespace telun::app {
+namespace {
+
+// Numbers and the init file's colours for the evaluators.
+void wire_values() {
+  shell::add_run_hooks({.configured = [](const shell::RunConfig& config) {
+    lang::set_number_format(config.precision, config.floating_point);
+  }});
+  auto& hooks = lang::eval_hooks();
+  hooks.color_slot = [](int slot) {
+    const auto& colors = shell::config().colors;
+    return slot >= 0 && slot < static_cast<int>(colors.size()) ? colors[slot] : 0;
+  };
+  hooks.palette = [](int slot) {
+    std::array<int, 7> out{};
+    const auto& palette = shell::config().palette;
+    if (slot < 0 || slot >= static_cast<int>(palette.size())) return out;
+    for (int i = 0; i < 6; ++i) out[i] = palette[slot].rgb[i];
+    out[6] = palette[slot].extra;
+    return out;
+  };
+}
+
+}  // namespace
 
 EntryHooks& entry_hooks() {
   static EntryHooks hooks;
   return hooks;
 }
 
-void register_subsystems() {}
+void register_subsystems() { wire_values(); }
 
 }  // namespace telun::app
