@@ -160,9 +160,16 @@ std::uint32_t TableFile::append_record(std::uint8_t* buffer, std::uint32_t lengt
     put16(mark + 2, header_.table_checksum);
     put16(mark + 4, 0xFFFF);
     out.insert(out.end(), mark, mark + 6);
+    const std::size_t plain_from = out.size();
+    if (scramble_trailer_mode_ >= 0) {  // the trailer stays last until close rewrites it
+      out.push_back(std::uint8_t(salt_ >> 8));
+      out.push_back(std::uint8_t(scramble_trailer_mode_));
+      out.push_back(std::uint8_t(salt_));
+    }
     os::File* f = io_.file();
     if (!f->lock(io_.base() + pos, record_length_)) fail(28);
-    const bool ok = io_.write(pos, out.data(), out.size());
+    const bool ok = io_.write(pos, out.data(), plain_from) &&
+                    io_.write_plain(pos + std::int64_t(plain_from), out.data() + plain_from, out.size() - plain_from);
     f->unlock(io_.base() + pos, record_length_);
     if (!ok) fail(47);
     header_.record_count = n;
