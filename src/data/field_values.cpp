@@ -39,7 +39,11 @@ std::string scaled_text(Scaled v) {
   const std::uint64_t mag = v.value < 0 ? std::uint64_t(-(v.value + 1)) + 1 : std::uint64_t(v.value);
   std::string frac = std::to_string(mag % std::uint64_t(p));
   frac.insert(0, std::size_t(v.decimals) - frac.size(), '0');
-  return (v.value < 0 ? "-" : "") + std::to_string(mag / std::uint64_t(p)) + "." + frac;
+  std::string out = v.value < 0 ? "-" : "";
+  out.append(std::to_string(mag / std::uint64_t(p)));
+  out.push_back('.');
+  out.append(frac);
+  return out;
 }
 
 }  // namespace

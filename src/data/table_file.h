@@ -30,7 +30,7 @@ struct CreateOptions {
   bool network = false;             // other stations may use the table
   bool change_map = false;          // with network: give the file a change map
   ScrambleMode scramble = ScrambleMode::none;  // configured_key needs settings().table_key_set
-  std::vector<std::uint8_t> trailer;  // sort key block or extension table (zeros when empty)
+  std::vector<std::uint8_t> trailer = {};  // sort key block or extension table (zeros when empty)
   int code_page = 0;
 };
 

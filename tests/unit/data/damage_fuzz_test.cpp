@@ -48,7 +48,7 @@ TEST_F(DamageFuzz, MutatedTablesNeverCrashOrChange) {
           case 2: bad.resize(at); break;
           default: bad[at % 120] = char(rng()); break;  // mostly the header
         }
-        if (bad.empty()) bad = "x";
+        if (bad.empty()) bad.assign(1, 'x');
       }
       ASSERT_TRUE(os::write_file(path("m.rda"), bad));
       try {

@@ -31,12 +31,6 @@ std::string bytes_of(const std::string& path) {
 std::uint32_t u32(const std::string& b, std::size_t at) { return get32(reinterpret_cast<const std::uint8_t*>(b.data() + at)); }
 std::uint16_t u16(const std::string& b, std::size_t at) { return get16(reinterpret_cast<const std::uint8_t*>(b.data() + at)); }
 
-void poke(const std::string& path, std::int64_t at, const void* data, std::size_t n) {
-  os::File f;
-  ASSERT_TRUE(f.open(path, os::OpenMode::read_write));
-  ASSERT_TRUE(f.write_at(at, data, n));
-}
-
 int open_error(const std::string& path, const Structure* s = nullptr) {
   try {
     TableFile::open(path, s)->close();
@@ -111,7 +105,7 @@ TEST_P(RoundTrip, RecordsReadBackAsWritten) {
   const Structure s = parse_rdf(GetParam().rdf);
   const std::uint32_t n = GetParam().records;
   {
-    auto t = TableFile::create(path("r.rda"), s, CreateOptions{.buffer_size = n > 1000 ? 1 << 16 : 0});
+    auto t = TableFile::create(path("r.rda"), s, CreateOptions{.buffer_size = n > 1000 ? std::size_t(1) << 16 : 0});
     for (std::uint32_t i = 1; i <= n; ++i) {
       auto r = record_with(*t, i);
       const std::uint32_t len = t->variable_length() ? std::uint32_t(s.fixed_bytes() + (i % 3) * 10) : 0;
@@ -130,7 +124,9 @@ TEST_P(RoundTrip, RecordsReadBackAsWritten) {
     ASSERT_EQ(len, cmp);
     const int ck = s.checksum_word();
     ASSERT_EQ(std::memcmp(got.data() + 2, want.data() + 2, std::size_t(ck) * 2 - 2), 0) << i;
-    if (cmp > std::uint32_t(ck * 2 + 2)) ASSERT_EQ(std::memcmp(got.data() + ck * 2 + 2, want.data() + ck * 2 + 2, cmp - ck * 2 - 2), 0);
+    if (cmp > std::uint32_t(ck * 2 + 2)) {
+      ASSERT_EQ(std::memcmp(got.data() + ck * 2 + 2, want.data() + ck * 2 + 2, cmp - ck * 2 - 2), 0);
+    }
   }
   EXPECT_EQ(t->read(n + 1, got.data()), kRecordMissing);
 }
