@@ -46,15 +46,19 @@ std::vector<std::uint8_t> record_with(const TableFile& t, std::uint32_t seed) {
   return r;
 }
 
+// A table of the plain structure holding one record; returns the file's bytes.
+std::string table_with_one_record(const std::string& path, std::uint32_t seed) {
+  auto t = TableFile::create(path, parse_rdf(kPlainRdf));
+  auto r = record_with(*t, seed);
+  t->append(r.data());
+  t->close();
+  return bytes_of(path);
+}
+
 using TableFileTest = TableTest;
 
 TEST_F(TableFileTest, HeaderFieldsAtTheirOffsets) {
-  const Structure s = parse_rdf(kPlainRdf);
-  auto t = TableFile::create(path("t.rda"), s);
-  auto r = record_with(*t, 1);
-  t->append(r.data());
-  t->close();
-  const std::string b = bytes_of(path("t.rda"));
+  const std::string b = table_with_one_record(path("t.rda"), 1);
   const std::uint32_t size = u16(b, 0x0E) | (std::uint32_t(std::uint8_t(b[0x49])) << 16);
   EXPECT_EQ(u32(b, 0x00), 0xFFFFFFFFu);
   EXPECT_EQ(u16(b, 0x08), 20);
@@ -336,12 +340,7 @@ TEST_F(TableFileTest, ScramblingModes) {
 }
 
 TEST_F(TableFileTest, ContainerMembers) {
-  const Structure s = parse_rdf(kPlainRdf);
-  auto t = TableFile::create(path("m.rda"), s);
-  auto r = record_with(*t, 3);
-  t->append(r.data());
-  t->close();
-  const std::string member = bytes_of(path("m.rda"));
+  const std::string member = table_with_one_record(path("m.rda"), 3);
   std::string c(12 + 4 * 10, '\0');
   const std::uint8_t prefix[12] = {0xFF, 0xFF, 0x01, 0x00, 0, 0, 0, 0, 10, 0, 0, 0};
   std::memcpy(c.data(), prefix, 12);
@@ -355,6 +354,7 @@ TEST_F(TableFileTest, ContainerMembers) {
   ASSERT_EQ(m->count(), 1u);
   std::vector<std::uint8_t> g(20);
   EXPECT_EQ(m->read(1, g.data()), kRecordLive);
+  auto r = record_with(*m, 3);
   m->append(r.data());
   m->close();
   EXPECT_EQ(TableFile::open(path("box.x07"))->count(), 2u);
