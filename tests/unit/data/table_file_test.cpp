@@ -144,7 +144,12 @@ INSTANTIATE_TEST_SUITE_P(Counts, RoundTrip,
                                            RoundTripCase{kPlainRdf, 100000}, RoundTripCase{kVariableRdf, 1},
                                            RoundTripCase{kVariableRdf, 31}, RoundTripCase{kVariableRdf, 32},
                                            RoundTripCase{kVariableRdf, 33}, RoundTripCase{kVariableShift3Rdf, 1000},
-                                           RoundTripCase{kVariableShift3Rdf, 100000}));
+                                           RoundTripCase{kVariableShift3Rdf, 100000}),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& info) {
+                           const char* kind = info.param.rdf == kPlainRdf ? "fixed"
+                                              : info.param.rdf == kVariableRdf ? "variable" : "variable64";
+                           return std::string(kind) + "_" + std::to_string(info.param.records);
+                         });
 
 TEST_F(TableFileTest, VariableLengthBeyondDirectoryIsAnError) {
   auto t = TableFile::create(path("v.rda"), parse_rdf("60 2 ! /1\nhead 2 1 0 20 32 20 32\nitem[4] 21 11 0 10 32 10 32\n$\n"));
