@@ -1,6 +1,7 @@
 // subsystems.cpp — the one place where subsystems are wired into each other's hooks.
 #include "app/subsystems.h"
 
+#include "data/table_info.h"
 #include "lang/eval_hooks.h"
 #include "lang/number.h"
 #include "shell/config.h"
@@ -36,6 +37,9 @@ EntryHooks& entry_hooks() {
   return hooks;
 }
 
-void register_subsystems() { wire_values(); }
+void register_subsystems() {
+  wire_values();
+  entry_hooks().table_info = data::print_table_info;
+}
 
 }  // namespace telun::app

@@ -2,6 +2,9 @@
 // and the table-info command reports them.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <random>
 
 #include "data/rdf_parser.h"
@@ -103,4 +106,43 @@ TEST_F(DamageFuzz, TableInfoNamesTheBadRecord) {
 }
 
 }  // namespace
+}  // namespace telun::data::test
+
+namespace telun::data::test {
+namespace {
+
+struct CommandOutput {
+  int exit_code = -1;
+  std::string text;
+};
+
+CommandOutput run_table_info(const std::string& table) {
+  const std::string command = std::string(TELUN_BINARY_DIR) + "/src/app/wintelun --table-info '" + table + "' 2>&1";
+  CommandOutput out;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buf[512];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.text.append(buf, n);
+  const int status = ::pclose(pipe);
+  out.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+}  // namespace
+
+TEST_F(DamageFuzz, TableInfoCommandChecksEveryRecord) {
+  const std::string good = make_table(path("c.rda"), "10 2\nname 2 1 0 8 32 8 13\n$\n", 4);
+  const CommandOutput ok = run_table_info(path("c.rda"));
+  EXPECT_EQ(ok.exit_code, 0) << ok.text;
+  EXPECT_NE(ok.text.find("records: 4"), std::string::npos) << ok.text;
+
+  std::string bad = good;
+  bad[bad.size() - 30] ^= 1;
+  ASSERT_TRUE(os::write_file(path("c.rda"), bad));
+  const CommandOutput damaged = run_table_info(path("c.rda"));
+  EXPECT_EQ(damaged.exit_code, 1);
+  EXPECT_NE(damaged.text.find("run-time error 339"), std::string::npos) << damaged.text;
+  EXPECT_EQ(run_table_info(path("none.rda")).exit_code, 1);
+}
+
 }  // namespace telun::data::test
