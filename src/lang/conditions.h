@@ -8,8 +8,8 @@
 namespace telun::lang {
 
 // Evaluates a condition at pos. With inside_parens the condition ends at the `)` that closes
-// it (pos is left on that `)`; error 121 if it is missing); otherwise at the end of the text
-// or a `?` (conditional expression).
+// it (pos is left after that `)`; run-time error 23 when it is missing); otherwise at the end
+// of the text or a `?`. Single `&` and `|` are and/or here, so strings join only with `+`.
 bool eval_condition(std::string_view text, std::size_t& pos, bool inside_parens = true);
 
 // A whole condition text, as the compiler's #if( and #ifnot( lines give it (without the
@@ -18,6 +18,9 @@ bool condition_holds(std::string_view condition_text);
 
 // Comparison codes of keyword class 11.
 enum class Compare : int { eq = 0, ne = 1, lt = 2, le = 3, ge = 4, gt = 5, fold_case = 6, fold_all = 7 };
+
+// Reads a comparison operator at pos (blanks skipped first); false when none is there.
+bool read_compare(std::string_view text, std::size_t& pos, Compare& op);
 
 // String order: trailing blanks ignored, common length byte by byte, then shorter first.
 int compare_strings(std::string_view a, std::string_view b);

@@ -5,6 +5,7 @@
 // Hooks are filled in app/subsystems.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -47,6 +48,11 @@ struct EvalHooks {
   // $w.. / $h.. geometry: which = 'w' (current window) or 'h' (main window), code the
   // two-letter code. Empty hook: 0.
   std::function<std::int64_t(char which, std::string_view code)> geometry;
+
+  // $cNN: the colour number of slot NN of the init file's colour table; $uNN: its palette
+  // (foreground RGB, background RGB, extra value or -1). Empty hooks: 0.
+  std::function<int(int slot)> color_slot;
+  std::function<std::array<int, 7>(int slot)> palette;
 
   // Class-16 run-time state variables ($video, $term, $atp, $ver, ...): the value of the
   // folded name, or nullopt. Empty hook: the built-in answers of system_vars.cpp.

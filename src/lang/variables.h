@@ -80,6 +80,9 @@ class VariableArea {
   void store_logical(std::string_view name, bool yes);
   // Any type from its value bytes (the layout of the type above).
   void store_value(std::string_view name, VarType type, std::string_view value_bytes);
+  // Into the current level only (a new local even when an outer one is visible): .call
+  // parameters.
+  void store_local(std::string_view name, VarType type, std::string_view value_bytes);
   // A complete entry as the evaluator builds it (name length, name, type, value).
   void store_entry(std::string_view entry);
   // A fast path for the interpreter: overwrite a number value in place (same size).
@@ -135,6 +138,7 @@ class VariableArea {
 
  private:
   friend class SystemVariables;
+  std::uint32_t locate(std::string_view name);
   std::uint32_t scan(std::uint32_t from, std::uint32_t to, std::string_view name) const;
   Lookup resolve(std::uint32_t entry, int depth);
   void remember(std::uint32_t entry);
@@ -170,8 +174,5 @@ std::string read_name(std::string_view text, std::size_t& pos,
                       const std::function<std::int64_t(std::string_view, std::size_t&)>& index_eval = {});
 // Whether c may start a name.
 bool name_start(unsigned char c);
-// Letter folding of the internal set: lower case, and lower case base letter.
-unsigned char fold_lower(unsigned char c);
-unsigned char fold_base_lower(unsigned char c);
 
 }  // namespace telun::lang
