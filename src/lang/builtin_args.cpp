@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "lang/date_time_value.h"
 #include "lang/decimal.h"
 #include "shell/run_error.h"
 
@@ -30,6 +31,13 @@ std::int64_t BuiltinArgs::integer(std::int64_t lo, std::int64_t hi) {
   const std::int64_t value = integer_part(n);
   if (value < lo || value > hi) fail();
   return value;
+}
+
+std::int64_t BuiltinArgs::day() {
+  const Num n = number();
+  if (n.kind == Num::Kind::date_time) return split_date_time(n).day;
+  if (n.is_real() && !(std::fabs(n.d) < 9.2e18)) fail();
+  return integer_part(n);
 }
 
 std::string BuiltinArgs::text() {

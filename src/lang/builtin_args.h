@@ -26,6 +26,8 @@ class BuiltinArgs {
   Num number();
   // Its integer part (error 121 outside lo..hi).
   std::int64_t integer(std::int64_t lo = INT64_MIN, std::int64_t hi = INT64_MAX);
+  // A day number, or the date part of a date-and-time value.
+  std::int64_t day();
   std::string text();
   Value any();
   std::string name();
@@ -50,5 +52,7 @@ Value real_result(double value, int places);
 Value text_result(std::string text);
 // The integer part of a number, truncated toward zero (doubles included).
 std::int64_t integer_part(const Num& n);
+// A number brought to the given decimal places, truncated or rounded half away from zero.
+Num to_places(const Num& x, int places, bool round);
 
 }  // namespace telun::lang

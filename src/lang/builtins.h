@@ -41,15 +41,15 @@ struct BuiltinHooks {
   // and the built-in messages (pw of a negative base). Empty: nothing is shown.
   std::function<void(int error, std::string_view detail)> report_error;
   std::function<void(int message)> show_message;
-  // hkey: the code of a key mnemonic (nullopt when there is none) and the new hot key list.
-  std::function<std::optional<int>(std::string_view mnemonic)> key_code;
-  std::function<void(const std::vector<int>& keys)> set_hot_keys;
   // conv, cdpg: text converted between code page numbers (0 and 6 are the internal set).
   std::function<std::string(std::string_view text, int from, int to)> convert_code_page;
   // refr: redraws the screen now. Empty: nothing to do.
   std::function<void()> refresh_screen;
 };
 BuiltinHooks& builtin_hooks();
+
+// The program's hot keys as hkey set them last (a negated code: the item was written with `-`).
+std::vector<int>& hot_key_list();
 
 // Evaluates the built-in function called name (nullopt when the name is not in the table;
 // no argument is read then).

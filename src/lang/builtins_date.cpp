@@ -28,13 +28,6 @@ constexpr DateLayout kLayouts[] = {
 };
 constexpr int kLayoutCount = static_cast<int>(std::size(kLayouts));
 
-// A day argument: a day number, or the date part of a date-and-time value.
-std::int64_t day_argument(BuiltinArgs& args) {
-  const Num n = args.number();
-  if (n.kind == Num::Kind::date_time) return split_date_time(n).day;
-  return integer_part(n);
-}
-
 // Digits of a field (blanks around them allowed); -1 when the field holds anything else or
 // nothing. digits receives how many digits there were.
 int read_field(std::string_view text, int pos, int width, int& digits) {
@@ -90,12 +83,12 @@ std::int64_t years_from(std::int64_t year, int base) { return year >= 100 ? year
 
 }  // namespace
 
-Value fn_de(BuiltinArgs& args) { return integer_result(dates::split(day_argument(args)).day); }
-Value fn_me(BuiltinArgs& args) { return integer_result(dates::split(day_argument(args)).month); }
-Value fn_ro(BuiltinArgs& args) { return integer_result(dates::split(day_argument(args)).year); }
+Value fn_de(BuiltinArgs& args) { return integer_result(dates::split(args.day()).day); }
+Value fn_me(BuiltinArgs& args) { return integer_result(dates::split(args.day()).month); }
+Value fn_ro(BuiltinArgs& args) { return integer_result(dates::split(args.day()).year); }
 
 Value fn_dr(BuiltinArgs& args) {
-  const Ymd date = dates::split(day_argument(args));
+  const Ymd date = dates::split(args.day());
   return integer_result((date.month - 1) * 31 + date.day - 1);
 }
 
@@ -123,15 +116,15 @@ Value fn_mr(BuiltinArgs& args) {
   return integer_result((month - 1) + years_from(year, dates::kMonthBaseYear) * 12);
 }
 
-Value fn_do(BuiltinArgs& args) { return integer_result(dates::month_of_day(day_argument(args))); }
+Value fn_do(BuiltinArgs& args) { return integer_result(dates::month_of_day(args.day())); }
 Value fn_od(BuiltinArgs& args) { return integer_result(dates::first_day_of_month(args.integer(-100000000, 100000000))); }
 
 // Day numbers beyond some 2.5 million years would leave the calendar arithmetic's range.
 constexpr std::int64_t kDayLimit = std::int64_t{1} << 30;
 
-Value fn_pd(BuiltinArgs& args) { return integer_result(dates::calendar_days(day_argument(args))); }
-Value fn_cd(BuiltinArgs& args) { return integer_result(dates::weekday(day_argument(args))); }
-Value fn_tyd(BuiltinArgs& args) { return integer_result(dates::week_of_year(day_argument(args))); }
+Value fn_pd(BuiltinArgs& args) { return integer_result(dates::calendar_days(args.day())); }
+Value fn_cd(BuiltinArgs& args) { return integer_result(dates::weekday(args.day())); }
+Value fn_tyd(BuiltinArgs& args) { return integer_result(dates::week_of_year(args.day())); }
 
 Value fn_ad(BuiltinArgs& args) {
   const Num v = args.number();
@@ -145,14 +138,14 @@ Value fn_ad(BuiltinArgs& args) {
 }
 
 Value fn_dn(BuiltinArgs& args) {
-  const std::int64_t a = dates::calendar_days(day_argument(args));
-  const std::int64_t b = dates::calendar_days(day_argument(args));
+  const std::int64_t a = dates::calendar_days(args.day());
+  const std::int64_t b = dates::calendar_days(args.day());
   return integer_result(b >= a ? b - a + 1 : -(a - b + 1));
 }
 
 Value fn_dt(BuiltinArgs& args) {
-  std::int64_t a = dates::calendar_days(day_argument(args));
-  std::int64_t b = dates::calendar_days(day_argument(args));
+  std::int64_t a = dates::calendar_days(args.day());
+  std::int64_t b = dates::calendar_days(args.day());
   const int w = static_cast<int>(args.integer(1, 7));
   if (b < a) std::swap(a, b);
   return integer_result(dates::count_weekday(a, b, w));
@@ -171,7 +164,7 @@ Value fn_io(BuiltinArgs& args) {
 // dtpr(d, layout): the date as text in one of the layouts of id; the empty date 0 is blanks.
 // A two-digit year outside the threshold window gets the century marker before it.
 Value fn_dtpr(BuiltinArgs& args) {
-  const std::int64_t d = day_argument(args);
+  const std::int64_t d = args.day();
   const DateLayout& layout = kLayouts[args.integer(0, kLayoutCount - 1)];
   std::string out = layout.pattern;
   if (d == 0) return text_result(std::string(out.size(), ' '));
@@ -228,6 +221,6 @@ Value fn_addt(BuiltinArgs& args) {
   return Value::of(make_date_time(dt));
 }
 
-Value fn_dadt(BuiltinArgs& args) { return integer_result(day_argument(args)); }
+Value fn_dadt(BuiltinArgs& args) { return integer_result(args.day()); }
 
 }  // namespace telun::lang

@@ -207,3 +207,34 @@ Value fn_col(BuiltinArgs& args) {
 }
 
 }  // namespace telun::lang
+
+namespace telun::lang {
+
+Num to_places(const Num& x, int places, bool round) {
+  if (x.is_real()) {
+    const double scale = std::pow(10.0, places);
+    const double r = round ? std::round(x.d * scale) : std::trunc(x.d * scale);
+    return Num::real_value(r / scale, places);
+  }
+  if (x.kind != Num::Kind::scaled) return x;
+  if (places >= x.places) return rescale(x, places);
+  const Int128 unit = pow10(x.places - places);
+  Int128 q = x.v / unit;
+  const Int128 r = x.v % unit;
+  if (round && (r < 0 ? -r : r) * 2 >= unit) q += x.v < 0 ? -1 : 1;
+  return Num::scaled_value(q, places);
+}
+
+Value fn_cu(BuiltinArgs& args) {
+  const Num x = args.number();
+  return Value::of(to_places(x, static_cast<int>(args.integer(0, kMaxPlaces)), false));
+}
+
+Value fn_rp(BuiltinArgs& args) {
+  const Num x = args.number();
+  return Value::of(to_places(x, static_cast<int>(args.integer(0, kMaxPlaces)), true));
+}
+
+Value fn_ce(BuiltinArgs& args) { return Value::of(to_places(args.number(), 0, false)); }
+
+}  // namespace telun::lang
