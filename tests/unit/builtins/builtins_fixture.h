@@ -11,6 +11,11 @@ namespace telun::lang::test {
 
 inline const Precision kBuiltinPrecisions[] = {{4, false, "p4"}, {8, false, "p8"}};
 
+struct Case {
+  const char* expr;
+  const char* want;
+};
+
 inline std::string text_of(std::string_view expr) {
   std::size_t pos = 0;
   return eval_string(expr, pos);

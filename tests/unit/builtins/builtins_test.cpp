@@ -8,11 +8,6 @@
 namespace telun::lang::test {
 namespace {
 
-struct Case {
-  const char* expr;
-  const char* want;
-};
-
 class Builtins : public BuiltinTest {};
 
 TEST_P(Builtins, NumericResults) {

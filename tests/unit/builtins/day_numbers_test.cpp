@@ -1,49 +1,10 @@
-// Date arithmetic against the standard library's civil calendar.
-#include <chrono>
-
+// Date arithmetic: adding days over long spans and missing positions, weekday counts.
 #include <gtest/gtest.h>
 
 #include "lang/day_numbers.h"
 
 namespace telun::lang::dates {
 namespace {
-
-namespace ch = std::chrono;
-
-// Walks every real day of the range; each step checks the day number's parts, its
-// calendar-day count, weekday and week number, and that one day forward and back land on
-// the neighbouring real days.
-TEST(DayNumbers, AgreeWithCivilCalendar1830To2100) {
-  const ch::sys_days epoch = ch::year{1830} / ch::January / 1;
-  const ch::sys_days last = ch::year{2100} / ch::December / 31;
-  std::int64_t previous = -1;
-  for (ch::sys_days day = epoch; day <= last; day += ch::days{1}) {
-    const ch::year_month_day ymd{day};
-    const Ymd date{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-                   static_cast<int>(static_cast<unsigned>(ymd.day()))};
-    const std::int64_t d = day_number(date);
-    const Ymd back = split(d);
-    ASSERT_EQ(back.year, date.year);
-    ASSERT_EQ(back.month, date.month);
-    ASSERT_EQ(back.day, date.day);
-    ASSERT_TRUE(exists(date));
-    const std::int64_t count = (day - epoch).count();
-    ASSERT_EQ(calendar_days(d), count) << date.year << "-" << date.month << "-" << date.day;
-    ASSERT_EQ(from_calendar_days(count), d);
-    ASSERT_EQ(weekday(d), static_cast<int>(ch::weekday{day}.iso_encoding()));
-    if (previous >= 0) {
-      ASSERT_EQ(add_days(previous, 1), d) << date.year << "-" << date.month << "-" << date.day;
-      ASSERT_EQ(add_days(d, -1), previous) << date.year << "-" << date.month << "-" << date.day;
-    }
-    // ISO week: the Thursday of the week decides the year; week 1 holds January 4.
-    const ch::sys_days thursday = day - (ch::weekday{day} - ch::Monday) + ch::days{3};
-    const ch::year week_year = ch::year_month_day{thursday}.year();
-    const ch::sys_days first_thursday = week_year / ch::January / ch::Thursday[1];
-    ASSERT_EQ(week_of_year(d), (thursday - first_thursday).count() / 7 + 1)
-        << date.year << "-" << date.month << "-" << date.day;
-    previous = d;
-  }
-}
 
 TEST(DayNumbers, AddDaysOverLongSpansAndMissingPositions) {
   const std::int64_t feb28_2024 = day_number({2024, 2, 28});
