@@ -21,6 +21,19 @@ inline std::string text_of(std::string_view expr) {
   return eval_string(expr, pos);
 }
 
+// Checks each case with eval (value_text or text_of); an error is a failure of its case.
+template <std::size_t N, class Eval>
+void expect_all(const Case (&cases)[N], Eval eval) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expr);
+    try {
+      EXPECT_EQ(eval(c.expr), c.want);
+    } catch (const RunError& e) {
+      ADD_FAILURE() << "run-time error " << e.number << " " << e.detail;
+    }
+  }
+}
+
 class BuiltinTest : public PrecisionTest {
  protected:
   void SetUp() override {

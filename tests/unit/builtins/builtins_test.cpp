@@ -54,10 +54,7 @@ TEST_P(Builtins, NumericResults) {
       {"txnb(\"-12\")", "-12"},
       {"sqrtx(4)", "2.000000"},  // the first four characters decide
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.expr);
-    EXPECT_EQ(value_text(c.expr), c.want);
-  }
+  expect_all(cases, value_text);
 }
 
 TEST_P(Builtins, RadianOption) {
@@ -113,10 +110,7 @@ TEST_P(Builtins, DateFunctions) {
       {"frpa(topa(dmr(29, 2, 2024), 2), 2) - dmr(29, 2, 2024)", "0"},
       {"frpa(topa(-1.25, 3), 3)", "-1.250000"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.expr);
-    EXPECT_EQ(value_text(c.expr), c.want);
-  }
+  expect_all(cases, value_text);
 }
 
 TEST_P(Builtins, TextFunctions) {
@@ -146,14 +140,7 @@ TEST_P(Builtins, TextFunctions) {
       {"t4r(\"one two three  \", \" \")", "9"},
       {"t1(\"abc\", \"\")", "0"},
   };
-  for (const Case& c : numbers) {
-    SCOPED_TRACE(c.expr);
-    try {
-      EXPECT_EQ(value_text(c.expr), c.want);
-    } catch (const RunError& e) {
-      ADD_FAILURE() << "error " << e.number << " " << e.detail;
-    }
-  }
+  expect_all(numbers, value_text);
   const Case texts[] = {
       {"char(65)", "A"},
       {"up(\"abc\")", "ABC"},
@@ -175,14 +162,7 @@ TEST_P(Builtins, TextFunctions) {
       {"dtpr(0, 1)", "          "},
       {"conv(\"abc\", 6)", "abc"},
   };
-  for (const Case& c : texts) {
-    SCOPED_TRACE(c.expr);
-    try {
-      EXPECT_EQ(text_of(c.expr), c.want);
-    } catch (const RunError& e) {
-      ADD_FAILURE() << "error " << e.number << " " << e.detail;
-    }
-  }
+  expect_all(texts, text_of);
   EXPECT_EQ(text_of("up(acc)"), A_acute + "BC ");
   EXPECT_EQ(text_of("html(acc)"), "&#225;bc ");
   EXPECT_EQ(text_of("topa(1, 1)"), std::string("\x80\x01", 2));

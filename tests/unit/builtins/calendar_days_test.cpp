@@ -33,10 +33,7 @@ TEST_P(WorkingDays, CountsOverARange) {
       {"sv(dmr(1, 1, 2023), dmr(31, 12, 2024))", "8"},  // yearless days in every year
       {"pr(dmr(8, 1, 2024), dmr(8, 1, 2024))", "1"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.expr);
-    EXPECT_EQ(value_text(c.expr), c.want);
-  }
+  expect_all(cases, value_text);
 }
 
 TEST_P(WorkingDays, WithoutCalendarMondayToFriday) {
