@@ -2,6 +2,7 @@
 #include "app/subsystems.h"
 
 #include "data/table_info.h"
+#include "lang/builtins.h"
 #include "lang/eval_hooks.h"
 #include "lang/number.h"
 #include "shell/config.h"
@@ -39,6 +40,7 @@ EntryHooks& entry_hooks() {
 
 void register_subsystems() {
   wire_values();
+  lang::install_builtins(lang::eval_hooks());
   entry_hooks().table_info = data::print_table_info;
 }
 
