@@ -63,10 +63,12 @@ Table build_table() {
     table.has_length[kw.text.size()] = true;
     table.entries.push_back(std::move(kw));
   }
-  // Equal texts (an option name that is also a shell command) keep their table order, so a
-  // statement finds the command and a class-restricted search finds the option.
-  std::stable_sort(table.entries.begin(), table.entries.end(),
-                   [](const Keyword& a, const Keyword& b) { return a.text < b.text; });
+  // Of equal texts (an option name that is also a shell command) the command comes first, so
+  // a statement finds the command and a class-restricted search finds the option.
+  std::stable_sort(table.entries.begin(), table.entries.end(), [](const Keyword& a, const Keyword& b) {
+    if (a.text != b.text) return a.text < b.text;
+    return (a.cls == 7) < (b.cls == 7);
+  });
   return table;
 }
 

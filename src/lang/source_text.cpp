@@ -1,6 +1,8 @@
 // source_text.cpp — line splitting and encoding conversion of source files.
 #include "lang/source_text.h"
 
+#include <algorithm>
+
 #include "platform/os/text.h"
 
 namespace telun::lang {
@@ -15,8 +17,22 @@ SourceEncoding detect_encoding(std::string_view b, std::size_t& body_start) {
 }
 
 SourceText::SourceText(std::string_view bytes) : bytes_(bytes) {
-  if (!bytes_.empty() && (bytes_.back() == '\0' || bytes_.back() == '\x1A')) bytes_.remove_suffix(1);
   encoding_ = detect_encoding(bytes_, body_start_);
+  // A closing 0x00 or Ctrl-Z is dropped; in UTF-16 text it is a whole unit (the high byte
+  // of an ordinary last character is often 0x00 and must stay).
+  auto is_end_mark = [](char c) { return c == '\0' || c == '\x1A'; };
+  if (encoding_ == SourceEncoding::utf16le || encoding_ == SourceEncoding::utf16be) {
+    const std::size_t body = bytes_.size() - body_start_;
+    if (body % 2 == 1) {
+      bytes_.remove_suffix(1);
+    } else if (body >= 2) {
+      const char lo = bytes_[bytes_.size() - (encoding_ == SourceEncoding::utf16le ? 2 : 1)];
+      const char hi = bytes_[bytes_.size() - (encoding_ == SourceEncoding::utf16le ? 1 : 2)];
+      if (hi == '\0' && is_end_mark(lo)) bytes_.remove_suffix(2);
+    }
+  } else if (bytes_.size() > body_start_ && is_end_mark(bytes_.back())) {
+    bytes_.remove_suffix(1);
+  }
   pos_ = body_start_;
 }
 
