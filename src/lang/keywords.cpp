@@ -85,6 +85,15 @@ unsigned char ascii_lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 3
 
 }  // namespace
 
+bool begins_with_word(std::string_view text, std::string_view word) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (ascii_lower(text[i]) != static_cast<unsigned char>(word[i])) return false;
+  }
+  return true;
+}
+
 std::span<const Keyword> keyword_table() { return table().entries; }
 
 const Keyword* match_keyword(std::string_view text, int only_class) {

@@ -24,7 +24,7 @@ for mode in $modes; do
 
   if [ "$mode" != source ]; then
     # Compiled modes: every source becomes .cmp or .crt and the source goes away.
-    flag=; [ "$mode" = crt ] && flag=/rt
+    flag=/sr; [ "$mode" = crt ] && flag=/rt
     for src in "$work"/*.cmd "$work"/*.prg; do
       [ -e "$src" ] || continue
       if ! (cd "$work" && "$bin_dir/tlcmp" $flag "$(basename "$src")" >/dev/null); then
