@@ -101,5 +101,33 @@ TEST(CompiledFile, JumpTargetPastTheEndIsRefused) {
   EXPECT_EQ(load_and_read(as_crt(plain), CompiledForm::crt), kErrorBadCompiled);
 }
 
+TEST(CompiledFile, RandomDamageIsRefusedOrReadWithinBounds) {
+  const auto compiled = test::compile_text(
+      ".a: .beep\n.goto a\n.s: (x)\n.enable data\nrow\n.disable data\n%zuz\np\n%\n.end_call\n.call s(1)\n");
+  const std::string good = plain_image(compiled.code);
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string damaged = good;
+    for (int k = 0, n = 1 + next() % 3; k < n; ++k) damaged[next() % damaged.size()] = static_cast<char>(next());
+    if (round % 7 == 0) damaged.resize(next() % damaged.size());
+    const int error = error_of([&] {
+      const CompiledProgram p = CompiledProgram::from_file_bytes(as_crt(damaged), CompiledForm::crt);
+      CompiledCursor cursor(p);
+      TokenisedLine line;
+      std::vector<std::uint32_t> targets;
+      while (cursor.next(line))
+        if (is_resolved_jump(line.cls)) targets.push_back(line.target);
+      for (const auto& e : p.labels().entries) targets.push_back(e.offset);
+      for (std::uint32_t t : targets) {  // every jump target and label reads safely
+        cursor.seek(t);
+        while (cursor.next(line)) {
+        }
+      }
+    });
+    EXPECT_TRUE(error == 0 || error == kErrorBadCompiled) << round;
+  }
+}
+
 }  // namespace
 }  // namespace telun::lang

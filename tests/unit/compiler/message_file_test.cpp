@@ -36,7 +36,7 @@ TEST(MessageFile, LongLinesAreCutAndReported) {
 
 TEST(MessageFile, MalformedTablesAreRefused) {
   MessageFile file;
-  for (const std::string bad : {std::string(), std::string("\x01", 1), std::string("\x09\x00", 2),
+  for (const std::string& bad : {std::string(), std::string("\x01", 1), std::string("\x09\x00", 2),
                                 std::string("\x04\x00\x09\x00", 4), std::string("\x06\x00\x07\x00\x06\x00x", 7)})
     EXPECT_FALSE(file.load(bad)) << bad.size();
 }
