@@ -14,6 +14,7 @@ struct Stack {
   std::vector<Window> windows;
   int current = 1;
   bool hint_shown = false;
+  SavedArea under_hint;  // what the hint covers, put back when the last window closes
 };
 Stack& stack() {
   static Stack s;
@@ -70,6 +71,9 @@ void draw_shadow(const PixelBox& outer) {
 
 void write_hint() {
   Screen& s = screen();
+  SavedArea& a = stack().under_hint;
+  a.box = {0, s.cell_w, s.cell_h, 10 * s.cell_w};
+  save_area(a);
   const char* hint = "F9-odkryj";
   std::vector<char32_t> text(hint, hint + 9);
   draw_run(0, s.cell_w, text.data(), static_cast<int>(text.size()), stack().windows[0].attribute);
@@ -166,6 +170,10 @@ void close_windows_down_to(int n) {
     if (w.state != kHidden) restore_area(w.saved);
     st.current = std::clamp(w.below, 1, static_cast<int>(st.windows.size()) - 2);
     st.windows.pop_back();
+  }
+  if (st.hint_shown && st.windows.size() == 2) {
+    restore_area(st.under_hint);
+    st.hint_shown = false;
   }
   end_batch();
 }
