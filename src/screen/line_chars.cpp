@@ -60,9 +60,8 @@ std::uint8_t merge_line_chars(std::uint8_t under, std::uint8_t drawn, int mask) 
       if (l.block && l.direction == combined) return l.code;
     return drawn;
   }
-  // A direction drawn both single and double counts as double.
-  const int normalised = combined & ~((combined >> 4) & 0x0F);
-  const int code = line_char_for(normalised);
+  // A double direction carries its single bit too, so ORing keeps the double.
+  const int code = line_char_for(combined);
   return code >= 0 ? static_cast<std::uint8_t>(code) : drawn;
 }
 

@@ -48,6 +48,8 @@ class ScreenTest : public ::testing::Test {
 
   // Row r of the cell buffer as UTF-8, trailing blanks removed.
   std::string row_text(int r);
+  // n cells of a row as UTF-8.
+  std::string cells(int row, int col, int n);
   // Writes internal text (given as UTF-8 for readability) at a cell of the current window.
   void put(int row, int col, const std::string& utf8);
 
