@@ -1,5 +1,6 @@
 // draw_run.cpp — rasterising runs of characters into the canvas and the cell buffer.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/os/text.h"
 #include "screen/fonts.h"
@@ -13,6 +14,22 @@ struct Pen {
   std::uint32_t fg, bg;
   int clip_right;  // first column not drawn
 };
+
+// Byte masks of the eight bits of a glyph row, leftmost bit first in memory.
+struct ByteMasks {
+  std::uint64_t spread[256];
+  ByteMasks() {
+    for (int b = 0; b < 256; ++b) {
+      spread[b] = 0;
+      for (int i = 0; i < 8; ++i)
+        if (b & (0x80 >> i)) spread[b] |= 0xFFull << (8 * i);
+    }
+  }
+};
+const ByteMasks& byte_masks() {
+  static const ByteMasks m;
+  return m;
+}
 
 template <int Bpp>
 inline void put(std::uint8_t* row, int x, std::uint32_t v) {
@@ -37,6 +54,31 @@ void blit_bitmap(const Pen& pen, const Font& f, const CellMetrics& m, int x, int
   if (x_begin >= x_end) return;
   const std::uint8_t* bits = f.bitmap.data() + static_cast<std::size_t>(glyph) * f.pixel_height * f.bytes_per_row;
   const bool bold = m.flags & kFontBold;
+  if (sx == 1 && sy == 1 && !bold && !(m.flags & kFontUnderline) && f.pixel_width == 8 && x_begin == x &&
+      x_end == x + 8 && height <= f.pixel_height) {
+    // The common cell: eight pixels a row, one glyph byte each.
+    for (int gy = 0; gy < height; ++gy) {
+      const int py = y + gy;
+      if (py < 0 || py >= cv.height()) continue;
+      std::uint8_t* row = cv.row(py);
+      const std::uint8_t b = bits[gy];
+      if constexpr (Bpp == 24) {
+        // Four-byte stores, each overlapping the next pixel, which is written after it.
+        const std::uint32_t colour[2] = {pen.bg, pen.fg};
+        std::uint8_t* d = row + 3 * x;
+        for (int i = 0; i < 7; ++i) std::memcpy(d + 3 * i, &colour[(b >> (7 - i)) & 1], 4);
+        std::memcpy(d + 21, &colour[b & 1], 3);
+      } else if constexpr (Bpp == 8) {
+        // Each glyph bit spread to a byte mask, then both colours through it in one store.
+        const std::uint64_t mask = byte_masks().spread[b];
+        const std::uint64_t v = (mask & (pen.fg * 0x0101010101010101ull)) | (~mask & (pen.bg * 0x0101010101010101ull));
+        std::memcpy(row + x, &v, 8);
+      } else {
+        for (int i = 0; i < 8; ++i) put<Bpp>(row, x + i, (b & (0x80 >> i)) ? pen.fg : pen.bg);
+      }
+    }
+    return;
+  }
   for (int gy = 0; gy < height; ++gy) {
     const int py = y + gy;
     if (py < 0 || py >= cv.height()) continue;
