@@ -111,20 +111,22 @@ bool load_bitmap_font(const std::string& name, int height, int width, Font& font
   return true;
 }
 
-void report_missing_font_file(const std::string& name) {
+namespace {
+void show_message(const char* caption, const std::string& text, platform::MessageIcon icon) {
   platform::MessageBox box;
-  box.caption = "Fatální chyba";
-  box.text = "Neúspěch při instalaci fontů\nNenalezen: " + name;
-  box.icon = platform::MessageIcon::error;
+  box.caption = caption;
+  box.text = text;
+  box.icon = icon;
   platform::host().message_box(box);
+}
+}  // namespace
+
+void report_missing_font_file(const std::string& name) {
+  show_message("Fatální chyba", "Neúspěch při instalaci fontů\nNenalezen: " + name, platform::MessageIcon::error);
 }
 
 void report_missing_face(const std::string& face) {
-  platform::MessageBox box;
-  box.caption = "Font neexistuje";
-  box.text = "Font neexistuje\n" + face;
-  box.icon = platform::MessageIcon::warning;
-  platform::host().message_box(box);
+  show_message("Font neexistuje", "Font neexistuje\n" + face, platform::MessageIcon::warning);
 }
 
 }  // namespace telun::screen

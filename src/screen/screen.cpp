@@ -8,6 +8,7 @@
 #include "screen/charset.h"
 #include "screen/fonts.h"
 #include "screen/kamenicky.h"
+#include "screen/screen_context.h"
 #include "screen/screen_settings.h"
 #include "screen/windows.h"
 #include "shell/config.h"
@@ -83,6 +84,10 @@ void init_screen(const ScreenSetup& setup) {
   for (int i = 0; i < (rows + 1) * columns; ++i) c[i] = Cell{' ', kDefaultAttribute};
   s.canvas.fill(0, 0, s.canvas.width(), s.canvas.height(), s.canvas.pixel_value(0, colors().table[0]));
   reset_windows();
+  ScreenContext& main = screen_context(0);
+  main.in_use = true;
+  main.canvas_width = main.client_width = s.canvas.width();
+  main.canvas_height = main.client_height = s.canvas.height();
   invalidate(0, s.canvas.width(), 0, s.canvas.height());
 }
 

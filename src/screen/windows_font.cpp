@@ -29,17 +29,31 @@ std::string host_family(const std::string& face) {
   return face;
 }
 
+// One fontconfig configuration for the run, released at exit so that nothing is left behind.
+struct FontConfig {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  ~FontConfig() {
+    if (config) FcConfigDestroy(config);
+    FcFini();
+  }
+};
+FcConfig* font_config() {
+  static FontConfig holder;
+  return holder.config;
+}
+
 // The file of a family, only when fontconfig has that family itself (not a substitute).
 std::string find_face_file(const std::string& family, bool bold, bool italic) {
-  if (!FcInit()) return {};
+  FcConfig* config = font_config();
+  if (!config) return {};
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   std::string file;
   if (match) {
     FcChar8* got_family = nullptr;
