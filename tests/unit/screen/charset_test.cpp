@@ -97,7 +97,9 @@ TEST_F(Charset, EveryByteRoundTripsThroughEveryCodePage) {
       const unsigned char back = convert_char(there, page, 0);
       if (c >= 0xA8 && c <= 0xAB && page == 1) continue;  // fixed pairs, tested above
       if (c < 0x7F) {
-        if (page != 7) EXPECT_EQ(there, c);
+        if (page != 7) {
+          EXPECT_EQ(there, c);
+        }
         continue;
       }
       if (conversion_row(page, static_cast<unsigned char>(c)) == 0) {
@@ -108,16 +110,19 @@ TEST_F(Charset, EveryByteRoundTripsThroughEveryCodePage) {
       int first = -1;
       for (int i = 0x80; i < 0x100 && first < 0; ++i)
         if (conversion_row(page, static_cast<unsigned char>(i)) == there) first = i;
-      if (there >= 0x80 || page == 7) EXPECT_EQ(back, first) << "page " << page << " byte " << std::hex << c;
+      if (there >= 0x80 || page == 7) {
+        EXPECT_EQ(back, first) << "page " << page << " byte " << std::hex << c;
+      }
     }
   }
   // The Czech and Slovak letters survive every page that gives them places of their own
   // (in code page 7 some share their byte with line characters).
   for (int page : {1, 2, 3, 5})
     for (int c = 0xC1; c <= 0xFA; ++c)
-      if (char_class(static_cast<unsigned char>(c)) & (kClassUpper | kClassLower))
+      if (char_class(static_cast<unsigned char>(c)) & (kClassUpper | kClassLower)) {
         EXPECT_EQ(convert_char(convert_char(static_cast<unsigned char>(c), 0, page), page, 0), c)
             << "page " << page << " letter " << std::hex << c;
+      }
 }
 
 TEST_F(Charset, ConversionOffReturnsEveryByte) {
