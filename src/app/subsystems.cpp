@@ -3,6 +3,8 @@
 
 #include "data/table_info.h"
 #include "lang/builtins.h"
+#include "screen/screen.h"
+#include "screen/screen_dump.h"
 #include "lang/eval_hooks.h"
 #include "lang/number.h"
 #include "shell/config.h"
@@ -31,6 +33,16 @@ void wire_values() {
   };
 }
 
+// The character screen: set up after configuration, dumped at the end of a headless run.
+void wire_screen() {
+  shell::add_run_hooks({.start_screen = [](const shell::RunConfig& config) {
+    screen::init_screen(config);
+    return true;
+  }});
+  entry_hooks().screen_text = screen::dump_text;
+  entry_hooks().write_png = screen::write_png;
+}
+
 }  // namespace
 
 EntryHooks& entry_hooks() {
@@ -40,6 +52,7 @@ EntryHooks& entry_hooks() {
 
 void register_subsystems() {
   wire_values();
+  wire_screen();
   lang::install_builtins(lang::eval_hooks());
   entry_hooks().table_info = data::print_table_info;
 }
