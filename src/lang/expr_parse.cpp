@@ -437,10 +437,6 @@ bool read_compare(std::string_view t, std::size_t& p, Compare& op) {
   return false;
 }
 
-int& evaluation_depth() {
-  static int depth = 0;
-  return depth;
-}
 
 std::shared_ptr<const Tree> parse_expression(std::string_view text, unsigned stop) {
   auto tree = std::make_shared<Tree>();

@@ -88,7 +88,8 @@ const std::shared_ptr<const Assignment>& cached_assignment(std::string_view text
 std::vector<AssignTarget> read_targets(std::string_view text, std::size_t& pos, bool* dynamic = nullptr);
 
 // Evaluations running (trees are not dropped from the cache while one runs).
-int& evaluation_depth();
+inline int g_evaluation_depth = 0;
+inline int& evaluation_depth() { return g_evaluation_depth; }
 
 // Walks a tree.
 void evaluate(const Tree& tree, int node, Value& out, int target_places);

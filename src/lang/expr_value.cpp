@@ -186,26 +186,35 @@ bool item_holds(Compare op, const Value& a, const Value& low, const Value* high)
 }
 
 // The 64-bit run of a node that heads a numeric subtree.
-bool run_node(const Tree& t, const Node& n, int min_places, FastNum& out) {
-  return n.fast_begin >= 0 &&
-         run_fast(t, t.code.data() + n.fast_begin, t.code.data() + n.fast_end, min_places, out);
+bool run_node(const Tree& t, const Node& n, int min_places, std::int64_t& value, int& places) {
+  if (n.fast_begin < 0) return false;
+  const FastOp* code = t.code.data() + n.fast_begin;
+  if (n.fast_end - n.fast_begin == 1 && !number_format().floating) {
+    // A lone constant or variable.
+    if (code->source == FastOp::constant) {
+      value = code->value, places = code->places;
+      return true;
+    }
+    return read_fast_number(variables(), t.nodes[code->node], value, places);
+  }
+  return run_fast(t, code, t.code.data() + n.fast_end, min_places, value, places);
 }
 
 // A comparison whose operand and items all run in 64 bits; false: take the exact path.
 bool fast_compare(const Tree& t, const Node& n, bool& holds) {
-  FastNum a, low, high;
-  if (!run_node(t, t.nodes[n.kids[0]], 0, a)) return false;
-  const auto order = [](FastNum x, FastNum y) {
-    if (x.places != y.places)
-      return compare(Num::scaled_value(x.v, x.places), Num::scaled_value(y.v, y.places));
-    return x.v < y.v ? -1 : x.v > y.v ? 1 : 0;
+  std::int64_t a, low, high = 0;
+  int pa, plow, phigh = 0;
+  if (!run_node(t, t.nodes[n.kids[0]], 0, a, pa)) return false;
+  const auto order = [](std::int64_t x, int px, std::int64_t y, int py) {
+    if (px != py) return compare(Num::scaled_value(x, px), Num::scaled_value(y, py));
+    return x < y ? -1 : x > y ? 1 : 0;
   };
   for (std::size_t k = 1; k + 1 < n.kids.size(); k += 2) {
-    if (!run_node(t, t.nodes[n.kids[k]], 0, low)) return false;
+    if (!run_node(t, t.nodes[n.kids[k]], 0, low, plow)) return false;
     const int ranged = n.kids[k + 1];
-    if (ranged >= 0 && !run_node(t, t.nodes[ranged], 0, high)) return false;
-    const int below = order(a, low);
-    if (ranged >= 0 ? range_holds(n.cmp, below, order(a, high)) : order_holds(n.cmp, below)) {
+    if (ranged >= 0 && !run_node(t, t.nodes[ranged], 0, high, phigh)) return false;
+    const int below = order(a, pa, low, plow);
+    if (ranged >= 0 ? range_holds(n.cmp, below, order(a, pa, high, phigh)) : order_holds(n.cmp, below)) {
       holds = true;
       return true;
     }
@@ -218,10 +227,11 @@ bool fast_compare(const Tree& t, const Node& n, bool& holds) {
 
 void evaluate(const Tree& t, int i, Value& out, int target_places) {
   const Node& n = t.nodes[i];
-  FastNum fast;
-  if (run_node(t, n, target_places < 0 ? 0 : target_places, fast)) {
+  std::int64_t fast;
+  int places;
+  if (run_node(t, n, target_places < 0 ? 0 : target_places, fast, places)) {
     out.type = Value::Type::number;
-    out.num = Num::scaled_value(fast.v, fast.places);
+    out.num = Num::scaled_value(fast, places);
     return;
   }
   switch (n.op) {
@@ -340,17 +350,16 @@ Value run_value(const Tree& t) {
 
 Num run_number(const Tree& t, int target_places) {
   DepthGuard guard;
-  FastNum fast;
-  Num num;
-  if (run_node(t, t.nodes[t.root], target_places < 0 ? 0 : target_places, fast)) {
-    num = Num::scaled_value(fast.v, fast.places);
-  } else {
-    Value v;
-    evaluate(t, t.root, v, target_places);
-    if (!v.is_number()) raise_error(kErrOperator, t.text);
-    num = v.num;
+  std::int64_t fast;
+  int places;
+  if (run_node(t, t.nodes[t.root], target_places < 0 ? 0 : target_places, fast, places)) {
+    if (target_places < 0 || target_places == places) return Num::scaled_value(fast, places);
+    return rescale(Num::scaled_value(fast, places), target_places);
   }
-  return target_places >= 0 && num.places != target_places ? rescale(num, target_places) : num;
+  Value v;
+  evaluate(t, t.root, v, target_places);
+  if (!v.is_number()) raise_error(kErrOperator, t.text);
+  return target_places >= 0 && v.num.places != target_places ? rescale(v.num, target_places) : v.num;
 }
 
 std::string run_string(const Tree& t) {
@@ -390,7 +399,23 @@ std::size_t run_assignment(const Assignment& a, bool string_value) {
     const std::string value = run_string(*a.expr);
     for (const auto& t : a.targets) area.store_string(t.name, value);
   } else {
-    const Num value = run_number(*a.expr, a.places);
+    const Tree& t = *a.expr;
+    std::int64_t fast;
+    int places;
+    bool done;
+    {
+      DepthGuard guard;
+      done = run_node(t, t.nodes[t.root], a.places < 0 ? 0 : a.places, fast, places) &&
+             (a.places < 0 || a.places == places);
+    }
+    if (done) {
+      for (const auto& target : a.targets) {
+        if (target.places < 0 || target.places == places) area.store_scaled(target.name, fast, places, target.slot);
+        else area.store_number(target.name, rescale(Num::scaled_value(fast, places), target.places), target.slot);
+      }
+      return a.expr_offset + t.length;
+    }
+    const Num value = run_number(t, a.places);
     for (const auto& t : a.targets)
       area.store_number(t.name, t.places >= 0 && t.places != value.places ? rescale(value, t.places) : value, t.slot);
   }

@@ -61,11 +61,6 @@ std::uint32_t size_of_entry(const std::uint8_t* p, std::size_t limit) {
 
 }  // namespace
 
-VariableArea& variables() {
-  static VariableArea area;
-  return area;
-}
-
 VariableArea::VariableArea(std::size_t capacity) : bytes_(capacity, 0) { reset(); }
 
 void VariableArea::reset() {

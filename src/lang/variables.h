@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -119,6 +120,17 @@ class VariableArea {
     store_number(name, num);
     fill_slot(name, slot);
   }
+  // The same for the scaled decimal value × 10^-places (places 0..59).
+  void store_scaled(std::string_view name, std::int64_t value, int places, VarSlot& slot) {
+    if (slot.generation == generation_ && slot.type == VarType::number && number_format().binary()) {
+      const std::int32_t tag = places;
+      std::memcpy(&bytes_[slot.value], &value, 8);
+      std::memcpy(&bytes_[slot.value + 8], &tag, 4);
+      if (on_store) on_store(name);
+      return;
+    }
+    store_number(name, Num::scaled_value(value, places), slot);
+  }
   // Removes a variable of the current level (false when it is not there).
   bool remove(std::string_view name);
 
@@ -200,7 +212,10 @@ class VariableArea {
 };
 
 // The variable area of the interpreter thread.
-VariableArea& variables();
+inline VariableArea& variables() {
+  static VariableArea area;
+  return area;
+}
 
 // Reads a variable name at pos: a letter, `$` or `_` then letters, digits, `_` (and `$`
 // second), folded to lower case without accents; or `<any text>` stored with a leading `$`.
