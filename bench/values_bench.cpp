@@ -95,10 +95,14 @@ BENCHMARK(BM_LoopStatement);
 // i < 10000000. One benchmark iteration is one loop iteration; the area holds 1000 others.
 constexpr long long kLoopEnd = 10000000;
 
-void BM_LoopBody(benchmark::State& state) {
+void loop_area() {
   fill_area();
   variables().store_number("i", Num::integer(0));
   variables().store_number("s", Num::integer(0));
+}
+
+void BM_LoopBody(benchmark::State& state) {
+  loop_area();
   const std::string inc = "i = i + 1", sum = "s = s + i", test = "i < 10000000)";
   int third = 0;
   for (auto _ : state) {
@@ -116,9 +120,7 @@ void BM_LoopBody(benchmark::State& state) {
 BENCHMARK(BM_LoopBody);
 
 void BM_LoopBodyPrepared(benchmark::State& state) {
-  fill_area();
-  variables().store_number("i", Num::integer(0));
-  variables().store_number("s", Num::integer(0));
+  loop_area();
   const Prepared inc = prepare_assign_number("i = i + 1", 0), sum = prepare_assign_number("s = s + i", 0),
                  test = prepare_condition("i < 10000000)", 0);
   int third = 0;
