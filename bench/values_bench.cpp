@@ -137,12 +137,14 @@ void BM_LoopBodyPrepared(benchmark::State& state) {
 BENCHMARK(BM_LoopBodyPrepared);
 
 void BM_LoopBodyBaseline(benchmark::State& state) {
-  volatile long long vi = 0, vs = 0;  // in memory, as the variables are
+  long long i = 0, s = 0;
   int third = 0;
   for (auto _ : state) {
-    vi += 1;
-    if (++third == 3) third = 0, vs += vi;
-    if (!(vi < kLoopEnd)) vi = 0;
+    i = i + 1;
+    if (++third == 3) third = 0, s = s + i;
+    if (!(i < kLoopEnd)) i = 0;
+    benchmark::DoNotOptimize(i);  // kept in memory, as the variables are
+    benchmark::DoNotOptimize(s);
   }
 }
 BENCHMARK(BM_LoopBodyBaseline);
