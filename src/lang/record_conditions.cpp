@@ -90,16 +90,15 @@ int text_compare(const Term& term, std::string_view field, std::string_view valu
     }
     return 1;
   }
-  std::size_t fe = field.size(), ve = value.size();
-  while (fe > 0 && field[fe - 1] == ' ') --fe;
-  while (ve > 0 && value[ve - 1] == ' ') --ve;
+  // The field's start against the whole value: a field that begins with the value matches.
+  const std::size_t fe = field.size(), ve = value.size();
   for (std::size_t i = 0; i < std::min(fe, ve); ++i) {
     const auto f = static_cast<unsigned char>(field[i]), v = static_cast<unsigned char>(value[i]);
     if (char_matches(f, v, term.exact)) continue;
     const unsigned char a = term.exact ? f : fold_base_lower(f), b = term.exact ? v : fold_base_lower(v);
     return a < b ? -1 : 1;
   }
-  return fe < ve ? -1 : fe > ve ? 1 : 0;
+  return fe < ve ? -1 : 0;
 }
 
 bool term_holds(const Term& term, RecordSource& records) {

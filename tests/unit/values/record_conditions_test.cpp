@@ -55,6 +55,9 @@ TEST(RecordConditions, Table) {
       {"jmeno = \"novak\")", true, false},          // letters folded without `+`
       {"jmeno = \"+novak\")", false, false},        // exact with `+`
       {"jmeno = \"+Novak\")", true, false},
+      {"jmeno = \"nov\")", true, false},            // the value at the start of the field
+      {"jmeno = \"vak\")", false, false},
+      {"jmeno = \"Novak \")", true, false},         // the field's padding still matches
       {"jmeno = \"-vor\")", false, true},           // anywhere with `-`
       {"jmeno = \"+-Vor\")", false, false},
       {"jmeno = \"n?vak\")", true, false},          // `?` matches any character
