@@ -1,0 +1,20 @@
+// run_error.h — the report side of run-time errors: the .onerr trap, $filerr and $poc1, the
+// error log entry and the report shown to the user.
+#pragma once
+
+#include <string>
+
+namespace telun::lang {
+
+class Interpreter;
+
+inline constexpr int kErrorExitCode = 1;   // exit code of a run stopped by an unhandled error
+
+// Handles error `number` raised by the current statement. Returns true when execution goes on
+// (the trap caught it, or a negative number only warned); false when the run must stop.
+bool dispatch_run_error(Interpreter& in, int number, const std::string& detail);
+
+// Whether the current TELUN code runs on a background thread (reports get "Chyba thread").
+void set_thread_context(bool background);
+
+}  // namespace telun::lang
