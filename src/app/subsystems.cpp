@@ -1,6 +1,8 @@
 // subsystems.cpp — the one place where subsystems are wired into each other's hooks.
 #include "app/subsystems.h"
 
+#include "lang/interpreter_hooks.h"
+
 namespace telun::app {
 
 EntryHooks& entry_hooks() {
@@ -8,6 +10,6 @@ EntryHooks& entry_hooks() {
   return hooks;
 }
 
-void register_subsystems() {}
+void register_subsystems() { lang::install_interpreter(); }
 
 }  // namespace telun::app

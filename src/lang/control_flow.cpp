@@ -27,28 +27,11 @@ struct LineHead {
 
 LineHead head_of(Interpreter& in, std::size_t index) {
   LineHead h;
-  ProgramLine& line = in.program().line(index);
-  h.text = line.text;
-  if (line.raw || h.text.empty()) return h;
-  if (in.program().compiled()) {
-    h.cls = static_cast<std::uint8_t>(h.text[0]);
-    h.code = h.text.size() > 1 ? static_cast<std::uint8_t>(h.text[1]) : 0;
-    h.args = (h.cls >= 28 && h.cls <= 30) ? 1 : std::min<std::size_t>(2, h.text.size());
-    return h;
-  }
-  std::size_t start = 0;
-  if (!read_label(h.text, &start).empty()) {
-    std::size_t p = start;
-    skip_blanks(h.text, p);
-    if (p < h.text.size() && h.text[p] == '(') {
-      h.cls = 27, h.code = 16, h.args = p;  // a subroutine header
-      return h;
-    }
-  } else {
-    start = 0;
-  }
-  const StatementClass sc = classify_statement(h.text.substr(start));
-  h.cls = sc.cls, h.code = sc.code, h.args = start + sc.args_start;
+  const RunLine& rl = in.program().line(index);
+  h.text = rl.line.args;
+  if (!rl.command()) return h;
+  h.cls = rl.line.cls;
+  h.code = rl.line.code;
   return h;
 }
 
@@ -57,8 +40,8 @@ bool is_head(const LineHead& h, int cls, int code) { return h.cls == cls && h.co
 // Block words of one line: a leading close (`}` or .end) and a trailing open (`{` or .begin).
 void block_marks(Interpreter& in, std::size_t index, bool& closes, bool& opens) {
   const LineHead h = head_of(in, index);
-  const std::string_view t = rest_trimmed(h.text, in.program().compiled() ? h.args : 0);
-  closes = is_head(h, 15, 3) || (!t.empty() && t.front() == '}');
+  const std::string_view t = rest_trimmed(h.text, 0);
+  closes = is_head(h, 15, 3) || (h.cls == 0 && !t.empty() && t.front() == '}');
   opens = is_head(h, 15, 1) || (!t.empty() && t.back() == '{') ||
           (t.size() > 6 && lower_copy(t.substr(t.size() - 6)) == ".begin" && blank(t[t.size() - 7]));
 }
@@ -77,7 +60,7 @@ std::size_t block_end(Interpreter& in, std::size_t open_line) {
 
 // The line after the .end_do that matches the .do on line do_line (error 287 at the end).
 std::size_t after_end_do(Interpreter& in, std::size_t do_line) {
-  ProgramLine& dl = in.program().line(do_line);
+  RunLine& dl = in.program().line(do_line);
   if (dl.match >= 0) return static_cast<std::size_t>(dl.match);
   int depth = 1;
   for (std::size_t i = do_line + 1; i < in.program().line_count(); ++i) {
@@ -117,9 +100,9 @@ bool opens_block_here(std::string_view rest) { return rest == "{" || lower_copy(
 Outcome after_skipped_block(Interpreter& in, std::size_t close_line) {
   const LineHead h = head_of(in, close_line);
   std::string_view t = h.text;
-  std::size_t p = in.program().compiled() ? h.args : 0;
+  std::size_t p = 0;
   skip_blanks(t, p);
-  if (p < t.size() && t[p] == '}') ++p;
+  if (h.cls == 0 && p < t.size() && t[p] == '}') ++p;
   skip_blanks(t, p);
   if (is_head(h, 15, 3)) p = t.size();  // ".end" ends its line
   if (find_folded(t.substr(p, 5), ".else") == 0) {
@@ -130,7 +113,9 @@ Outcome after_skipped_block(Interpreter& in, std::size_t close_line) {
   if (next < in.program().line_count()) {
     const LineHead e = head_of(in, next);
     if (is_head(e, 15, 2)) {
-      in.jump_to({next, e.args});
+      in.jump_to({next, 0}, true);
+      // The .else is the line's first statement: run what follows it.
+      in.skip_head();
       return Outcome::jump;
     }
   }
@@ -285,11 +270,8 @@ Position target_of(Interpreter& in, std::string_view name) {
 }
 
 // The 24-bit target of a resolved compiled jump (classes 28, 29, 30).
-Position resolved_target(Interpreter& in, Statement& st) {
-  if (st.text.size() < 4) raise_error(kErrUnknownLabel);
-  const auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(st.text[1 + i])); };
-  const std::uint32_t offset = b(0) | b(1) << 8 | b(2) << 16;
-  st.pos = 4;
+Position resolved_target(Interpreter& in, Statement&) {
+  const std::uint32_t offset = in.program().line(in.line_index()).line.target;
   Position at;
   if (!in.program().locate_offset(offset, at.line, at.column)) raise_error(kErrUnknownLabel);
   return at;
@@ -365,9 +347,10 @@ Outcome resolved_call(Interpreter& in, Statement& st) {
   std::vector<Value> args = read_arguments(st);
   // The target is the header's parameter list; its label names the subroutine.
   std::string name;
-  for (const auto& e : in.program().labels())
-    if ((e.flags & kLabelHeader) && e.offset == static_cast<std::uint32_t>(in.program().line(at.line).offset + at.column))
-      name = e.name;
+  const std::uint32_t target = in.program().line(in.line_index()).line.target;
+  for (const auto& e : in.program().labels().entries)
+    if ((e.flags & kLabelHeader) && e.offset == target) name = e.name;
+  (void)at;
   if (name.empty()) raise_error(kErrNotHeader);
   enter_subroutine(in, name, std::move(args), false, {in.line_index(), st.pos});
   return Outcome::jump;
@@ -485,23 +468,11 @@ bool find_label(Interpreter& in, std::string_view name, Position& at) {
   const std::size_t lv = static_cast<std::size_t>(in.level_number());
   const bool in_call = !in.calls.empty() && in.calls.back().level == lv && in.calls.back().body_start > 0;
   if (p.compiled()) {
-    // Local labels of the current subroutine first, then the global ones.
-    const LabelEntry* found = nullptr;
-    if (in_call) {
-      const std::uint32_t from = p.line(in.calls.back().body_start).offset;
-      for (const auto& e : p.labels())
-        if ((e.flags & kLabelLocal) && !(e.flags & kLabelHeader) && e.offset >= from && e.name == name) {
-          found = &e;
-          break;
-        }
-    }
-    if (!found)
-      for (const auto& e : p.labels())
-        if (!(e.flags & (kLabelLocal | kLabelEndCall)) && e.name == name) {
-          found = &e;
-          break;
-        }
-    return found && p.locate_offset(found->offset, at.line, at.column);
+    int header = -1;
+    if (in_call) header = p.labels().subroutine_at(p.line(in.calls.back().body_start).offset + 2);
+    const int i = p.labels().find(name, header);
+    if (i < 0) return false;
+    return p.locate_offset(p.labels().entries[static_cast<std::size_t>(i)].offset, at.line, at.column);
   }
   // Source: scan after the current line to the end (or the subroutine's .end_call), then
   // from the start (or the subroutine's header) back to the current line.
@@ -517,9 +488,8 @@ bool find_label(Interpreter& in, std::string_view name, Position& at) {
       }
   }
   auto test = [&](std::size_t i) {
-    std::size_t after = 0;
-    if (p.label_at(i, &after) != name) return false;
-    at = {i, after};
+    if (p.line(i).label != name) return false;
+    at = {i, 0};
     return true;
   };
   for (std::size_t i = cur + 1; i < last; ++i)
@@ -535,7 +505,7 @@ void enter_subroutine(Interpreter& in, std::string_view name, std::vector<Value>
   Position header;
   bool found = false;
   if (p.compiled()) {
-    for (const auto& e : p.labels())
+    for (const auto& e : p.labels().entries)
       if ((e.flags & kLabelHeader) && e.name == name) {
         found = p.locate_offset(e.offset, header.line, header.column);
         break;
@@ -548,8 +518,12 @@ void enter_subroutine(Interpreter& in, std::string_view name, std::vector<Value>
     found = find_label(in, name, header);
   }
   if (!found) raise_error(wants_value ? kErrNotFunction : kErrUnknownLabel, std::string(name));
-  const std::string_view htext = p.line(header.line).text;
-  std::size_t pos = header.column;
+  // The header line (class 27 code 16) holds the parameter list as its arguments.
+  const RunLine& hl = p.line(header.line);
+  if (!(hl.command() && hl.line.cls == kSubroutineMarker && hl.line.code == kSubroutineHeaderCode))
+    raise_error(kErrNotHeader, std::string(name));
+  const std::string_view htext = hl.line.args;
+  std::size_t pos = 0;
   skip_blanks(htext, pos);
   if (pos >= htext.size() || htext[pos] != '(') raise_error(kErrNotHeader, std::string(name));
   if (in.calls.size() >= kMaxCalls) raise_error(kErrCallDepth);

@@ -47,6 +47,14 @@ std::optional<unsigned> read_key() {
 
 bool input_closed() { return g_closed; }
 
+void discard_typed_keys() {
+  while (!g_closed) {
+    auto ev = platform::host().wait_input(std::chrono::milliseconds(0));
+    if (!ev) return;
+    if (ev->kind == platform::InputKind::close) g_closed = true;
+  }
+}
+
 bool read_line(std::string& line) {
   line.clear();
   for (;;) {

@@ -14,6 +14,8 @@ class Interpreter;
 // The next key code from the host; nullopt once the window was closed (then always).
 std::optional<unsigned> read_key();
 bool input_closed();
+// Drops the keys typed ahead (.clear $key): what the host has queued now.
+void discard_typed_keys();
 
 // Reads one line (Enter ends it, Backspace edits, Esc gives an empty line); false when the
 // window closed before Enter.

@@ -88,8 +88,8 @@ bool Interpreter::can_open(std::string_view name) {
 
 int Interpreter::line_number() const {
   if (levels.empty()) return 0;
-  const Program& p = *levels.back().program;
-  return cur_index_ < p.line_count() ? const_cast<Program&>(p).line(cur_index_).number : 0;
+  Program& p = *levels.back().program;
+  return cur_index_ < p.line_count() ? p.line(cur_index_).number : 0;
 }
 
 void Interpreter::push_level(std::unique_ptr<Program> program, std::string_view arguments) {
@@ -139,10 +139,16 @@ void Interpreter::end_program() {
   if (run_options().is(opt_rm) && !run_ended) {
     const std::string rm = os::host_path("RM");
     if (os::file_exists(rm) && !os::is_directory(rm) && level_number() < kMaxLevel) {
-      auto p = Program::from_bytes("rm", ProgramKind::source, "@rm\n");
+      auto p = Program::from_source("rm", "@rm\n");
       push_level(std::move(p), {});
     }
   }
+}
+
+void Interpreter::skip_head() {
+  at_head_ = false;
+  after_statement_ = false;
+  pos_ = 0;
 }
 
 void Interpreter::jump_to(Position p, bool after_statement) {
@@ -150,19 +156,21 @@ void Interpreter::jump_to(Position p, bool after_statement) {
   level().next_line = p.line + 1;
   pos_ = std::min(p.column, cur_text_.size());
   after_statement_ = after_statement;
+  at_head_ = p.column == 0 && !after_statement;
 }
 
 bool Interpreter::peek_line(std::size_t index, std::string_view& text) {
   Program& p = program();
   if (index >= p.line_count()) return false;
-  text = p.line(index).text;
+  text = p.line(index).line.args;
   return true;
 }
 
 void Interpreter::load_line(std::size_t index) {
   cur_index_ = index;
-  cur_text_ = program().line(index).text;
+  cur_text_ = program().line(index).line.args;
   cur_original_ = true;
+  at_head_ = true;
   pos_ = 0;
   exhausted_ = false;
   after_statement_ = false;
@@ -172,17 +180,18 @@ bool Interpreter::fetch_line() {
   for (;;) {
     ProgramLevel& lv = level();
     Program& p = *lv.program;
-    if (p.kind() == ProgramKind::terminal && lv.next_line >= p.line_count()) {
+    if (p.is_terminal() && lv.next_line >= p.line_count()) {
       std::string typed;
       if (!read_interactive_line(*this, typed)) return false;
       p.append_line(std::move(typed));
     }
     if (lv.next_line >= p.line_count()) return false;
     const std::size_t index = lv.next_line++;
-    const ProgramLine& line = p.line(index);
-    if (line.raw || line.text.empty()) continue;
-    const unsigned char first = static_cast<unsigned char>(line.text[0]);
-    if (!p.compiled() && first < 0x20 && first != '\t') continue;
+    const RunLine& line = p.line(index);
+    if (!line.command()) continue;  // empty lines, and text lines that belong to a block
+    if (line.line.cls == 0 && !line.line.args.empty() && static_cast<unsigned char>(line.line.args[0]) < 0x20 &&
+        line.line.args[0] != '\t')
+      continue;
     load_line(index);
     prepare_line();
     return true;
@@ -192,10 +201,10 @@ bool Interpreter::fetch_line() {
 void Interpreter::prepare_line() {
   Program& p = program();
   // Two backslashes at the end continue the line on the next one.
-  if (!p.compiled() && cur_text_.size() >= 2 && cur_text_.ends_with("\\\\")) {
+  if (cur_text_.size() >= 2 && cur_text_.ends_with("\\\\")) {
     std::string joined(cur_text_.substr(0, cur_text_.size() - 2));
     while (level().next_line < p.line_count()) {
-      const std::string& next = p.line(level().next_line++).text;
+      const std::string next = statement_text(p.line(level().next_line++).line);
       if (next.ends_with("\\\\")) {
         joined.append(next, 0, next.size() - 2);
         continue;
@@ -220,45 +229,27 @@ void Interpreter::prepare_line() {
 void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st) {
   st.text = text;
   st.start = pos;
-  const bool compiled = program().compiled() && cur_original_;
-  if (compiled && pos == 0) {
-    st.cls = static_cast<std::uint8_t>(text[0]);
-    if (st.cls >= 28 && st.cls <= 30) {
-      st.code = 0;
-      st.pos = 1;
-    } else {
-      st.code = text.size() > 1 ? static_cast<std::uint8_t>(text[1]) : 0;
-      st.pos = std::min<std::size_t>(2, text.size());
+  RunLine& line = program().line(cur_index_);
+  if (at_head_) {
+    // The line's first statement was classified when the program was read.
+    at_head_ = false;
+    st.cls = line.line.cls;
+    st.code = line.line.code;
+    st.pos = pos;
+    if (st.cls == 0 && pos < text.size() && (text[pos] == '{' || text[pos] == '}')) {
+      st.cls = 15;
+      st.code = text[pos] == '{' ? 1 : 3;
+      st.pos = pos + 1;
     }
     return;
   }
-  ProgramLine* line = cur_original_ ? &program().line(cur_index_) : nullptr;
-  if (line) {
-    for (const auto& c : line->statements)
+  const bool cache = cur_original_;
+  if (cache) {
+    for (const auto& c : line.statements)
       if (c.pos == pos) {
         st.cls = c.cls, st.code = c.code, st.pos = c.args;
         return;
       }
-  }
-  if (pos == 0 && !program().compiled()) {
-    // A label starts the line: a subroutine header, or a mark before the statement.
-    std::size_t after = 0;
-    if (!read_label(text, &after).empty()) {
-      std::size_t p = after;
-      skip_blanks(text, p);
-      if (p < text.size() && text[p] == '(') {
-        st.cls = 27, st.code = 16, st.pos = p;
-      } else if (p >= text.size()) {
-        st.cls = 9, st.code = 3, st.pos = p;  // nothing but the label
-      } else {
-        classify(text, p, st);
-        st.start = 0;
-        return;
-      }
-      if (line && line->statements.size() < 8)
-        line->statements.push_back({0, static_cast<std::uint32_t>(st.pos), st.cls, st.code});
-      return;
-    }
   }
   const char first = text[pos];
   if (first == '{' || first == '}') {
@@ -269,11 +260,10 @@ void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st
     const StatementClass sc = classify_statement(text.substr(pos));
     st.cls = sc.cls;
     st.code = sc.code;
-    st.pos = pos + sc.args_start;
-    if (sc.cls == 0) st.pos = pos + sc.keyword_start;
+    st.pos = pos + (sc.cls == 0 ? sc.keyword_start : sc.args_start);
   }
-  if (line && line->statements.size() < 8)
-    line->statements.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code});
+  if (cache && line.statements.size() < 8)
+    line.statements.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code});
 }
 
 void Interpreter::check_limits() {
@@ -325,7 +315,7 @@ void Interpreter::run_loop(std::size_t stop_calls) {
     Outcome o;
     try {
       std::string_view name, args;
-      if (quoted_program(cur_text_, pos_, name, args)) {
+      if ((!at_head_ || program().line(cur_index_).line.cls == 0) && quoted_program(cur_text_, pos_, name, args)) {
         exhausted_ = true;
         start_program(name, args);
         continue;
@@ -403,7 +393,7 @@ void Interpreter::run_command_line(std::string_view line) {
     if (quoted_program(line, 0, name, args)) {
       start_program(name, args);
     } else {
-      auto p = Program::from_bytes("", ProgramKind::source, std::string(line) + "\n");
+      auto p = Program::from_source("", std::string(line) + "\n");
       push_level(std::move(p), {});
     }
   } catch (const RunError& e) {

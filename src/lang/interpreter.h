@@ -116,6 +116,8 @@ class Interpreter {
   void jump_to(Position p, bool after_statement = false);
   // Replaces the rest of execution of the current line (handlers that consumed lines).
   void finish_line() { exhausted_ = true; }
+  // After jump_to: the line's first statement is passed over (an .else whose branch runs).
+  void skip_head();
   // The next line of the current program, without executing it (block skips, parameter
   // blocks). false at the end of the file.
   bool peek_line(std::size_t index, std::string_view& text);
@@ -156,6 +158,7 @@ class Interpreter {
   std::size_t pos_ = 0;
   bool exhausted_ = true;
   bool after_statement_ = false;
+  bool at_head_ = false;        // the next statement is the line's first (classified already)
   unsigned tick_ = 0;
 };
 

@@ -1,60 +1,68 @@
-// message_file.cpp — finding and reading the message file "chb.".
+// message_file.cpp — writing and reading the indexed message file.
 #include "lang/message_file.h"
 
-#include <mutex>
-#include <vector>
-
 #include "platform/os/files.h"
-#include "platform/os/paths.h"
-#include "platform/os/text.h"
-#include "shell/config.h"
 
 namespace telun::lang {
-namespace {
 
-std::mutex g_mutex;
-bool g_loaded = false;
-std::string g_bytes;
-
-unsigned entry(std::string_view b, std::size_t i) {
-  return static_cast<unsigned char>(b[2 * i]) | static_cast<unsigned char>(b[2 * i + 1]) << 8;
-}
-
-void load() {
-  g_loaded = true;
-  g_bytes.clear();
-  std::vector<std::string> dirs = {""};
-  for (const auto& d : shell::search_directories()) dirs.push_back(d);
-  for (const auto& d : dirs) {
-    const std::string path = os::host_path(os::internal_to_utf8(d + "chb."));
-    if (os::read_file(path, g_bytes)) return;
+MessageBuild build_message_file(const std::vector<std::string>& lines) {
+  MessageBuild out;
+  const std::size_t j = lines.size();
+  std::string table, texts;
+  std::size_t offset = 2 * j + 2;
+  auto put16 = [&](std::size_t v) {
+    table += static_cast<char>(v & 0xFF);
+    table += static_cast<char>((v >> 8) & 0xFF);
+  };
+  put16(offset);
+  for (std::size_t k = 0; k < j; ++k) {
+    std::string_view text = lines[k];
+    if (text.size() > kMaxMessageBytes) {
+      out.cut_lines.push_back(static_cast<int>(k + 1));
+      text = text.substr(0, kMaxMessageBytes);
+    }
+    texts += text;
+    offset += text.size();
+    if (offset > 0xFFFF) out.fits = false;
+    put16(offset);
   }
-  // The home directory holds it when the search path does not.
-  os::read_file(shell::home_host_dir() + "chb.", g_bytes);
+  out.bytes = table + texts;
+  return out;
 }
 
-}  // namespace
-
-std::string message_from_bytes(std::string_view bytes, int number) {
-  if (number < 1 || bytes.size() < 2) return {};
-  const unsigned first = entry(bytes, 0);
-  if (first < 2 || first % 2 != 0 || first > bytes.size()) return {};
+bool MessageFile::load(std::string bytes) {
+  auto u16 = [&](std::size_t i) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                    static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  };
+  if (bytes.size() < 2) return false;
+  const std::size_t first = u16(0);
+  if (first < 2 || first % 2 != 0 || first > bytes.size()) return false;
   const std::size_t entries = first / 2;  // j + 1
-  if (static_cast<std::size_t>(number) >= entries) return {};
-  const unsigned from = entry(bytes, number - 1), to = entry(bytes, number);
-  if (from > to || to > bytes.size()) return {};
-  return std::string(bytes.substr(from, to - from));
+  std::size_t previous = first;
+  for (std::size_t k = 1; k < entries; ++k) {
+    const std::size_t v = u16(k);
+    if (v < previous || v > bytes.size()) return false;
+    previous = v;
+  }
+  bytes_ = std::move(bytes);
+  count_ = entries - 1;
+  return true;
 }
 
-std::string message_text(int number) {
-  std::lock_guard lock(g_mutex);
-  if (!g_loaded) load();
-  return message_from_bytes(g_bytes, number);
+bool MessageFile::load_file(const std::string& host_path) {
+  std::string bytes;
+  return os::read_file(host_path, bytes) && load(std::move(bytes));
 }
 
-void reload_message_file() {
-  std::lock_guard lock(g_mutex);
-  g_loaded = false;
+std::optional<std::string> MessageFile::text(int m) const {
+  if (m < 1 || static_cast<std::size_t>(m) > count_) return std::nullopt;
+  auto u16 = [&](std::size_t i) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes_[2 * i]) |
+                                    static_cast<unsigned char>(bytes_[2 * i + 1]) << 8);
+  };
+  const std::size_t from = u16(m - 1), to = u16(m);
+  return bytes_.substr(from, to - from);
 }
 
 }  // namespace telun::lang

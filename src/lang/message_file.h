@@ -1,19 +1,40 @@
-// message_file.h — the texts of run-time errors, read by number from the message file "chb.".
+// message_file.h — the indexed message file ("chb.") that holds the run-time error texts.
 //
-// Layout (written by trtxt): j + 1 little-endian 16-bit offsets, then the texts; message m
-// is the bytes from offset m - 1 to offset m. The file is found along the search path.
+// Layout: j + 1 little-endian 16-bit offsets, then the texts; entry 0 is 2j + 2, entry k
+// the start of text k + 1 (and the end of text k), entry j the end of the last text.
+// Message m is the bytes from entry m - 1 to entry m. A source line gives at most 65 bytes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace telun::lang {
 
-// The text of message number (internal 8-bit text; "" when the file or the number is missing).
-std::string message_text(int number);
-// Text m of message file bytes ("" when out of range).
-std::string message_from_bytes(std::string_view bytes, int number);
-// Forgets the file read (after trtxt wrote a new one).
-void reload_message_file();
+inline constexpr std::size_t kMaxMessageBytes = 65;
+
+struct MessageBuild {
+  std::string bytes;
+  std::vector<int> cut_lines;  // source lines longer than a message may be (cut)
+  bool fits = true;            // false when the texts pass the 16-bit offsets
+};
+
+// Lines are internal text, one message per line (line 1 is message 1).
+MessageBuild build_message_file(const std::vector<std::string>& lines);
+
+class MessageFile {
+ public:
+  // Takes the bytes of a message file; false when they do not form one.
+  bool load(std::string bytes);
+  bool load_file(const std::string& host_path);
+  std::size_t count() const { return count_; }
+  // The text of message m (internal text); nullopt outside 1..count.
+  std::optional<std::string> text(int m) const;
+
+ private:
+  std::string bytes_;
+  std::size_t count_ = 0;
+};
 
 }  // namespace telun::lang

@@ -8,6 +8,10 @@
 #include "lang/interactive.h"
 #include "lang/interpreter.h"
 #include "lang/message_file.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "shell/config.h"
+#include <mutex>
 #include "lang/system_vars.h"
 #include "lang/variables.h"
 #include "platform/host.h"
@@ -20,6 +24,19 @@ namespace telun::lang {
 namespace {
 
 thread_local bool t_background = false;
+
+std::mutex g_messages_mutex;
+bool g_messages_loaded = false;
+MessageFile g_messages;
+
+void load_messages() {
+  g_messages_loaded = true;
+  g_messages = MessageFile();
+  for (const auto& d : shell::search_directories())
+    if (g_messages.load_file(os::host_path(os::internal_to_utf8(d + "chb.")))) return;
+  if (g_messages.load_file(os::host_path("chb."))) return;
+  g_messages.load_file(shell::home_host_dir() + "chb.");
+}
 
 void log_error(Interpreter& in, int number, const std::string& text) {
   ErrorLogEntry e;
@@ -70,6 +87,17 @@ void show_report(Interpreter& in, int number, const std::string& text, const std
 }  // namespace
 
 void set_thread_context(bool background) { t_background = background; }
+
+std::string message_text(int number) {
+  std::lock_guard lock(g_messages_mutex);
+  if (!g_messages_loaded) load_messages();
+  return g_messages.text(number).value_or(std::string());
+}
+
+void reload_message_file() {
+  std::lock_guard lock(g_messages_mutex);
+  g_messages_loaded = false;
+}
 
 bool dispatch_run_error(Interpreter& in, int number, const std::string& detail) {
   const std::string text = message_text(number < 0 ? -number : number);

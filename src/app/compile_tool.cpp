@@ -1,0 +1,55 @@
+// compile_tool.cpp — argument text, listing and exit code of the tlcmp and trtxt commands.
+#include "app/compile_tool.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "lang/compile_command.h"
+#include "platform/os/text.h"
+
+namespace telun::app {
+namespace {
+
+// The shell command's argument text from the process arguments (UTF-8 to internal text).
+std::string argument_text(int argc, char** argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text += ' ';
+    text += os::utf8_to_internal(argv[i]);
+  }
+  return text;
+}
+
+// After the disk-full prompt: Esc (or no terminal to ask) abandons, any other key retries.
+bool ask_retry() {
+  if (!isatty(STDIN_FILENO)) return false;
+  const int c = std::getchar();
+  return c != 27 && c != EOF;
+}
+
+}  // namespace
+
+int compile_tool_main(CompileTool tool, int argc, char** argv) {
+  const bool trtxt = tool == CompileTool::trtxt;
+  const char* usage = trtxt ? "usage: trtxt TEXTFILE[,OUTPUT]\n" : "usage: tlcmp [/sr|/rt] SOURCE [TARGET]\n";
+  if (argc < 2) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  if (std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  lang::CommandIo io;
+  io.print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+  io.retry_after_disk_full = ask_retry;
+  const std::string args = argument_text(argc, argv);
+  const auto result = trtxt ? lang::trtxt_command(args, io) : lang::tlcmp_command(args, io);
+  std::fflush(stdout);
+  return result.exstat == 1 ? 0 : 1;
+}
+
+}  // namespace telun::app
