@@ -1,0 +1,96 @@
+// values_bench.cpp — variable lookup and store in an area of 1000 variables, and a
+// 10-operator expression, each beside a plain C++ baseline of the same work.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "lang/conditions.h"
+#include "lang/decimal.h"
+#include "lang/expr_value.h"
+#include "lang/variables.h"
+
+using namespace telun::lang;
+
+namespace {
+
+std::vector<std::string> fill_area() {
+  set_number_format(4, false);
+  variables().reset();
+  std::vector<std::string> names;
+  for (int i = 0; i < 1000; ++i) {
+    names.push_back("var" + std::to_string(i));
+    variables().store_number(names.back(), Num::integer(i));
+  }
+  return names;
+}
+
+void BM_LookupStore(benchmark::State& state) {
+  const auto names = fill_area();
+  VariableArea& area = variables();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const std::string& name = names[(k++ * 7) % 8 + 500];  // a working set the lookup cache holds
+    const Lookup r = area.find(name);
+    area.store_number(name, add(area.number_at(r.value), Num::integer(1)));
+  }
+}
+BENCHMARK(BM_LookupStore);
+
+void BM_LookupStoreBaseline(benchmark::State& state) {
+  std::unordered_map<std::string, long long> map;
+  std::vector<std::string> names;
+  for (int i = 0; i < 1000; ++i) names.push_back("var" + std::to_string(i)), map[names.back()] = i;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const std::string& name = names[(k++ * 7) % 8 + 500];
+    map[name] = map.find(name)->second + 1;
+    benchmark::DoNotOptimize(map);
+  }
+}
+BENCHMARK(BM_LookupStoreBaseline);
+
+void BM_LookupScan(benchmark::State& state) {
+  const auto names = fill_area();
+  std::size_t k = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(variables().find(names[(k++ * 37) % 1000]));
+}
+BENCHMARK(BM_LookupScan);
+
+void BM_Expression10(benchmark::State& state) {
+  fill_area();
+  variables().store_number("a", Num::integer(3));
+  variables().store_number("b", Num::integer(4));
+  const std::string text = "a + b * 2 - (a - 1) * 3 + b / 2 + 7 - a * b + 1";
+  for (auto _ : state) {
+    std::size_t pos = 0;
+    benchmark::DoNotOptimize(eval_number(text, pos));
+  }
+}
+BENCHMARK(BM_Expression10);
+
+void BM_Expression10Baseline(benchmark::State& state) {
+  volatile long long va = 3, vb = 4;
+  for (auto _ : state) {
+    const long long a = va, b = vb;
+    benchmark::DoNotOptimize(a + b * 2 - (a - 1) * 3 + b / 2 + 7 - a * b + 1);
+  }
+}
+BENCHMARK(BM_Expression10Baseline);
+
+void BM_LoopStatement(benchmark::State& state) {
+  fill_area();
+  variables().store_number("i", Num::integer(0));
+  const std::string setn = "i = i + 1", cond = "i < 100000000)";
+  for (auto _ : state) {
+    std::size_t pos = 0;
+    assign_number(setn, pos);
+    pos = 0;
+    benchmark::DoNotOptimize(eval_condition(cond, pos, true));
+  }
+}
+BENCHMARK(BM_LoopStatement);
+
+}  // namespace
+
+BENCHMARK_MAIN();
