@@ -87,8 +87,7 @@ bool read_condition(Statement& st) {
     if (e.number == kErrParenthesis) raise_error(kErrCloseParen);
     throw;
   }
-  if (pos >= st.text.size() || st.text[pos] != ')') raise_error(kErrCloseParen);
-  ++pos;
+  // The evaluator leaves pos after the closing parenthesis.
   if (pos < st.text.size() && (st.text[pos] == '=' || st.text[pos] == '!')) raise_error(kErrAfterParen);
   st.pos = pos;
   return holds;

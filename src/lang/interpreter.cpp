@@ -3,6 +3,8 @@
 #include "lang/interpreter.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "lang/control_flow.h"
 #include "lang/dispatch.h"
@@ -307,7 +309,8 @@ void Interpreter::run_loop(std::size_t stop_calls) {
       }
     }
     skip_blanks(cur_text_, pos_);
-    if (pos_ >= cur_text_.size()) {
+    // A line's first command runs even without arguments (.end_do, .exit, ...).
+    if (pos_ >= cur_text_.size() && !at_head_) {
       exhausted_ = true;
       continue;
     }
@@ -321,6 +324,7 @@ void Interpreter::run_loop(std::size_t stop_calls) {
         continue;
       }
       classify(cur_text_, pos_, st);
+      if (std::getenv("TELUN_DEBUG")) std::fprintf(stderr, "[%zu:%zu] %d/%d %.*s\n", cur_index_, pos_, st.cls, st.code, (int)cur_text_.size(), cur_text_.data());
       o = execute(st);
     } catch (const RunError& e) {
       if (!handle_error(e.number, e.detail)) {
