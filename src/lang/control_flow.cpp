@@ -593,9 +593,11 @@ void register_control_flow() {
   set_handler(6, 15, stmt_goto);
   set_handler(6, 14, stmt_gosub);
   set_handler(6, 45, stmt_call);
-  set_handler(30, 0, resolved_goto);
-  set_handler(29, 0, resolved_gosub);
-  set_handler(28, 0, resolved_call);
+  for (int code = 0; code < 106; ++code) {  // resolved jumps keep the code of their command
+    set_handler(30, code, resolved_goto);
+    set_handler(29, code, resolved_gosub);
+    set_handler(28, code, resolved_call);
+  }
   set_handler(27, 16, subroutine_header);
   set_handler(6, 28, stmt_return);
   set_handler(6, 47, stmt_end_call);

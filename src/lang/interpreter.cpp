@@ -324,7 +324,6 @@ void Interpreter::run_loop(std::size_t stop_calls) {
         continue;
       }
       classify(cur_text_, pos_, st);
-      if (std::getenv("TELUN_DEBUG")) std::fprintf(stderr, "[%zu:%zu] %d/%d %.*s\n", cur_index_, pos_, st.cls, st.code, (int)cur_text_.size(), cur_text_.data());
       o = execute(st);
     } catch (const RunError& e) {
       if (!handle_error(e.number, e.detail)) {

@@ -10,6 +10,7 @@
 #include "lang/message_file.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/os/process.h"
 #include "shell/config.h"
 #include <mutex>
 #include "lang/system_vars.h"
@@ -35,7 +36,11 @@ void load_messages() {
   for (const auto& d : shell::search_directories())
     if (g_messages.load_file(os::host_path(os::internal_to_utf8(d + "chb.")))) return;
   if (g_messages.load_file(os::host_path("chb."))) return;
-  g_messages.load_file(shell::home_host_dir() + "chb.");
+  if (g_messages.load_file(shell::home_host_dir() + "chb.")) return;
+  // The run time's own copy, built beside the executable.
+  std::string exe = os::executable_path();
+  exe.erase(exe.rfind('/') + 1);
+  g_messages.load_file(exe + "chb.");
 }
 
 void log_error(Interpreter& in, int number, const std::string& text) {
