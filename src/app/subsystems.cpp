@@ -6,6 +6,7 @@
 #include "lang/eval_hooks.h"
 #include "lang/interpreter_hooks.h"
 #include "lang/number.h"
+#include "lang/screen_statements.h"
 #include "screen/screen.h"
 #include "screen/screen_dump.h"
 #include "shell/config.h"
@@ -56,6 +57,7 @@ void register_subsystems() {
   wire_screen();
   lang::install_builtins(lang::eval_hooks());
   lang::install_interpreter();
+  lang::install_screen_statements();
   entry_hooks().table_info = data::print_table_info;
 }
 

@@ -57,12 +57,13 @@ void discard_typed_keys() {
 
 bool read_line(std::string& line) {
   line.clear();
+  const auto& echo = prompt_hooks().show_input;
   for (;;) {
     const auto key = read_key();
     if (!key) return false;
-    if (*key == kEnter) return true;
-    if (*key == kEscape) {
-      line.clear();
+    if (*key == kEnter || *key == kEscape) {
+      if (*key == kEscape) line.clear();
+      if (echo) echo(line, true);
       return true;
     }
     if (*key == kBackspace) {
@@ -73,6 +74,7 @@ bool read_line(std::string& line) {
     } else if (*key >= 32 && *key < 256) {
       line += static_cast<char>(*key);
     }
+    if (echo) echo(line, false);
   }
 }
 

@@ -24,10 +24,12 @@ bool read_line(std::string& line);
 // Interactive mode: shows the prompt (current directory and `>`) and the hint, reads a line.
 bool read_interactive_line(Interpreter& in, std::string& line);
 
-// Where prompts go until the screen shows them: the prompt text, and the hint line.
+// Where prompts go until the screen shows them: the prompt text, the hint line, and the
+// line being typed (after each key; done once Enter or Esc ended it).
 struct PromptHooks {
   std::function<void(std::string_view prompt)> show_prompt;
   std::function<void(std::string_view hint)> show_hint;
+  std::function<void(std::string_view line, bool done)> show_input;
 };
 PromptHooks& prompt_hooks();
 

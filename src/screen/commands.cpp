@@ -93,6 +93,26 @@ void cmd_frame(int style, std::string_view title, int title_alignment, std::stri
   end_batch();
 }
 
+void cmd_side_text(FrameSide side, std::string_view text, int alignment) {
+  const Window& w = current_window();
+  begin_batch();
+  draw_frame_side(w.outer, w.frame_style, w.attribute, side, {std::string(text), alignment});
+  end_batch();
+}
+
+void cmd_scroll(int lines) {
+  const Window& w = current_window();
+  if (lines == 0) return;
+  const int height = w.inner.height(), step = std::max(1, w.line_height);
+  const long pixels = std::clamp<long>(static_cast<long>(lines) * step, -height, height);
+  scroll_rect(w.inner.top, w.inner.left, height, w.inner.width(), static_cast<int>(pixels), w.attribute, w.fill);
+}
+
+void cmd_refresh() {
+  const Screen& s = screen();
+  invalidate(0, s.canvas.width(), 0, s.canvas.height());
+}
+
 void cmd_line_char(int row, int col, unsigned char internal_char, int mask) {
   const Window& w = current_window();
   const Screen& s = screen();

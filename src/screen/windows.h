@@ -81,6 +81,10 @@ bool select_window(int n);
 // 1 numbering) around the box, with its title in the top line and footer in the bottom line.
 void draw_frame(const PixelBox& box, int style, std::uint16_t attribute, const FrameText& title,
                 const FrameText& footer);
+enum class FrameSide { top, bottom, left, right };
+// Redraws one side of a frame between its corners with a text on it (vertical on the left
+// and right sides), placed like the title.
+void draw_frame_side(const PixelBox& box, int style, std::uint16_t attribute, FrameSide side, const FrameText& text);
 // The ten characters of a style (internal codes), or nullptr for style 0 and unknown styles.
 const std::uint8_t* frame_chars(int style);
 
