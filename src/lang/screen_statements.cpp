@@ -100,11 +100,16 @@ Outcome stmt_xyzlr(Interpreter&, Statement& st) { return write_form(st, {true, t
 Outcome stmt_xyzn(Interpreter&, Statement& st) { return write_form(st, {false, false, false}); }
 Outcome stmt_xyznr(Interpreter&, Statement& st) { return write_form(st, {false, false, true}); }
 
+// .xy r,c[,expression] / .xyr: moves the writing position, then writes the value when one follows.
 Outcome move_to(Statement& st, bool move_caret) {
   const int row = number_arg(st);
   comma(st);
   const int col = number_arg(st);
   screen::cmd_xy(row, col, move_caret);
+  if (comma(st)) {
+    const std::string text = string_arg(st);
+    screen::cmd_xyzn(text, !move_caret);
+  }
   return Outcome::next;
 }
 Outcome stmt_xy(Interpreter&, Statement& st) { return move_to(st, true); }
