@@ -141,12 +141,12 @@ std::vector<std::uint8_t> Canvas::save(int x, int y, int w, int h) const {
   return out;
 }
 
-void Canvas::restore(int x, int y, int w, int h, const std::vector<std::uint8_t>& saved) {
+void Canvas::restore(int x, int y, int w, int h, const std::uint8_t* saved, std::size_t size) {
   if (!clip(x, y, w, h)) return;
   int first;
   const int bytes = byte_span(x, w, first);
-  if (saved.size() < static_cast<std::size_t>(bytes) * h) return;
-  for (int i = 0; i < h; ++i) std::memcpy(row(y + i) + first, saved.data() + static_cast<std::size_t>(i) * bytes, bytes);
+  if (saved == nullptr || size < static_cast<std::size_t>(bytes) * h) return;
+  for (int i = 0; i < h; ++i) std::memcpy(row(y + i) + first, saved + static_cast<std::size_t>(i) * bytes, bytes);
 }
 
 std::array<Rgb, kLogicalPaletteEntries> Canvas::logical_palette() const {

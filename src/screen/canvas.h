@@ -46,7 +46,10 @@ class Canvas {
   void move_rows(int x, int y, int w, int h, int dy);
   // Copies a rectangle out and back, byte for byte.
   std::vector<std::uint8_t> save(int x, int y, int w, int h) const;
-  void restore(int x, int y, int w, int h, const std::vector<std::uint8_t>& saved);
+  void restore(int x, int y, int w, int h, const std::uint8_t* saved, std::size_t size);
+  void restore(int x, int y, int w, int h, const std::vector<std::uint8_t>& saved) {
+    restore(x, y, w, h, saved.data(), saved.size());
+  }
 
   // The 236 entries of the logical palette of 8-bit canvases: the colour table without
   // entries 16 and 31.
