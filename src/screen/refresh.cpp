@@ -135,10 +135,7 @@ void scroll_rect(int top, int left, int height, int width, int lines, std::uint1
   {
     const int n = std::max(0, width / std::max(1, s.cell_w));
     std::vector<char32_t> blanks(static_cast<std::size_t>(n), fill);
-    Rgb fg, bg;
-    attribute_colors(attribute, fg, bg);
-    const bool user = attr_user(attribute) && (attribute & 0xFF) < colors().user.size();
-    s.canvas.fill(left, clear_top, width, clear_height, s.canvas.pixel_value(user ? -1 : attr_background(attribute), bg));
+    s.canvas.fill(left, clear_top, width, clear_height, s.canvas.attribute_pixel(attribute, true));
     for (int y = clear_top / s.cell_h * s.cell_h; y < clear_top + clear_height; y += s.cell_h)
       if (!blanks.empty()) draw_run(y, left, blanks.data(), n, attribute, width);
   }

@@ -147,6 +147,27 @@ TEST_F(ScreenTest, UserColoursAndInitFileColours) {
   EXPECT_EQ(screen().canvas.rgb_at(1, 1), (Rgb{200, 100, 50}));
 }
 
+// User colours: exact on 24 bits, through palette entries of their own on 8 bits, the
+// nearest table colour on 4 bits (whose palette is the table).
+class UserColourDepths : public ScreenTest, public ::testing::WithParamInterface<std::tuple<int, Rgb, Rgb>> {
+ protected:
+  int bits_per_pixel() const override { return std::get<0>(GetParam()); }
+};
+
+TEST_P(UserColourDepths, UserColoursDrawWithThePaletteWhereThereIsRoom) {
+  ASSERT_TRUE(set_user_color(3, Rgb{10, 20, 30}, Rgb{200, 100, 50}));
+  write_bytes(std::string("\x01\x03\x80 ", 4));
+  EXPECT_EQ(screen().canvas.rgb_at(1, 1), std::get<1>(GetParam()));
+  // Redefining the colour on a palette canvas shows at once in what was drawn with it.
+  ASSERT_TRUE(set_user_color(3, Rgb{10, 20, 30}, Rgb{0, 200, 90}));
+  EXPECT_EQ(screen().canvas.rgb_at(1, 1), std::get<2>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, UserColourDepths,
+                         ::testing::Values(std::tuple{24, Rgb{200, 100, 50}, Rgb{200, 100, 50}},
+                                           std::tuple{8, Rgb{200, 100, 50}, Rgb{0, 200, 90}},
+                                           std::tuple{4, Rgb{180, 180, 0}, Rgb{180, 180, 0}}));
+
 TEST_F(ScreenTest, DumpTextEndsEveryRowAndDropsTrailingBlanks) {
   write_bytes("a  ");
   const std::string dump = dump_text();
