@@ -7,6 +7,7 @@
 #include "screen/charset.h"
 #include "screen/fonts.h"
 #include "screen/line_chars.h"
+#include "screen/screen_context.h"
 #include "screen/text_writer.h"
 #include "screen/windows.h"
 
@@ -125,6 +126,7 @@ bool geometry_value(char which, std::string_view code, long& v) {
   const Window& w = which == 'h' ? window(1) : current_window();
   const Screen& s = screen();
   const CellMetrics& m = cell_metrics();
+  const ScreenContext& context = screen_context(w.context);
   const int line = std::max(1, w.line_height), adv = std::max(1, w.advance);
   struct Entry {
     const char* code;
@@ -137,7 +139,7 @@ bool geometry_value(char which, std::string_view code, long& v) {
       {"rs", w.inner.width() / adv},    {"pr", w.inner.top},           {"ps", w.inner.left},
       {"rh", w.inner.bottom},           {"rd", w.inner.bottom},        {"rf", m.height10 / 10},
       {"sf", m.width10 / 10},           {"bf", m.line_offset10 / 10 - 1}, {"sr", s.canvas.height()},
-      {"ss", s.canvas.width()},         {"rp", 0},                     {"sp", 0},
+      {"ss", s.canvas.width()},         {"rp", context.scroll_y},      {"sp", context.scroll_x},
       {"hr", s.rows},                   {"hs", s.columns},             {"mn", window_count() - 1},
   };
   for (const Entry& e : entries)

@@ -4,6 +4,8 @@
 #include "platform/host.h"
 #include "screen/kamenicky.h"
 #include "screen/screen.h"
+#include "screen/screen_context.h"
+#include "screen/windows.h"
 
 namespace telun::screen {
 namespace {
@@ -149,6 +151,7 @@ void set_cursor(int row, int col) {
   c.y = row * s.cell_h;
   c.height = s.cell_h;
   c.width = c.shape <= 7 ? (8 - c.shape) * s.cell_w / 8 : 0;
+  scroll_into_view(screen_context(current_window().context), c.x, c.y, std::max(1, c.width), c.height);
   show_caret();
 }
 

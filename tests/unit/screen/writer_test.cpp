@@ -5,6 +5,7 @@
 #include "screen/screen_dump.h"
 #include "screen/text_writer.h"
 #include "screen/windows.h"
+#include "screen/screen_context.h"
 #include "screen_fixture.h"
 
 namespace telun::screen {
@@ -167,6 +168,32 @@ INSTANTIATE_TEST_SUITE_P(Depths, UserColourDepths,
                          ::testing::Values(std::tuple{24, Rgb{200, 100, 50}, Rgb{200, 100, 50}},
                                            std::tuple{8, Rgb{200, 100, 50}, Rgb{0, 200, 90}},
                                            std::tuple{4, Rgb{180, 180, 0}, Rgb{180, 180, 0}}));
+
+TEST_F(ScreenTest, ClientAreaSmallerThanTheCanvasScrollsToTheCaret) {
+  ScreenContext& context = screen_context(0);
+  set_client_area(context, 320, 200);
+  long rp = -1, sp = -1;
+  struct Case {
+    int row, col;
+    long rp, sp;
+  };
+  cmd_xy(0, 0);
+  const int caret_w = std::max(1, caret().width);
+  // The scroll moves as little as keeps the caret visible, and not at all while it is.
+  const long far_rp = 20 * 16 + 16 - 200, far_sp = 70 * 8 + caret_w - 320;
+  for (const Case& c : {Case{20, 70, far_rp, far_sp}, Case{19, 60, far_rp, far_sp}, Case{5, 30, 5 * 16, 30 * 8},
+                        Case{0, 0, 0, 0}}) {
+    cmd_xy(c.row, c.col);
+    ASSERT_TRUE(geometry_value('w', "rp", rp));
+    ASSERT_TRUE(geometry_value('w', "sp", sp));
+    EXPECT_EQ(rp, c.rp) << c.row << "," << c.col;
+    EXPECT_EQ(sp, c.sp) << c.row << "," << c.col;
+  }
+  set_client_area(context, 2000, 2000);  // larger than the canvas: no scrolling
+  cmd_xy(24, 79);
+  ASSERT_TRUE(geometry_value('h', "rp", rp));
+  EXPECT_EQ(rp, 0);
+}
 
 TEST_F(ScreenTest, DumpTextEndsEveryRowAndDropsTrailingBlanks) {
   write_bytes("a  ");
