@@ -3,10 +3,12 @@
 
 #include "data/table_info.h"
 #include "lang/builtins.h"
+#include "lang/eval_hooks.h"
+#include "lang/interpreter_hooks.h"
+#include "lang/number.h"
+#include "lang/screen_statements.h"
 #include "screen/screen.h"
 #include "screen/screen_dump.h"
-#include "lang/eval_hooks.h"
-#include "lang/number.h"
 #include "shell/config.h"
 #include "shell/startup.h"
 
@@ -54,6 +56,8 @@ void register_subsystems() {
   wire_values();
   wire_screen();
   lang::install_builtins(lang::eval_hooks());
+  lang::install_interpreter();
+  lang::install_screen_statements();
   entry_hooks().table_info = data::print_table_info;
 }
 

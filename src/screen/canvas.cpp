@@ -36,6 +36,11 @@ void Canvas::create(int width, int height, int bits_per_pixel, int spare_rows) {
 void Canvas::set_colors(const ColorSets& colors) {
   table_.fill({});
   for (int i = 0; i < 16; ++i) table_[i] = colors.table[i];
+  if (bpp_ == 8)
+    for (std::size_t n = 0; n < colors.user.size() && n < static_cast<std::size_t>(kUserColors); ++n) {
+      table_[kUserPaletteBase + 2 * n] = colors.user[n].foreground;
+      table_[kUserPaletteBase + 2 * n + 1] = colors.user[n].background;
+    }
   for (int i = 0; i < 256; ++i)
     host_palette_[i] = static_cast<std::uint32_t>(table_[i].r) << 16 | table_[i].g << 8 | table_[i].b;
   if (dib_.empty()) return;
@@ -56,6 +61,16 @@ std::uint32_t Canvas::pixel_value(int index, const Rgb& rgb) const {
     if (best_distance < 0 || d < best_distance) best = i, best_distance = d;
   }
   return static_cast<std::uint32_t>(best);
+}
+
+std::uint32_t Canvas::attribute_pixel(std::uint16_t attribute, bool background) const {
+  Rgb fg, bg;
+  attribute_colors(attribute, fg, bg);
+  const Rgb& rgb = background ? bg : fg;
+  const bool user = attr_user(attribute) && (attribute & 0xFF) < colors().user.size();
+  if (!user) return pixel_value(background ? attr_background(attribute) : attr_foreground(attribute), rgb);
+  if (bpp_ == 8) return static_cast<std::uint32_t>(kUserPaletteBase + 2 * (attribute & 0xFF) + (background ? 1 : 0));
+  return pixel_value(-1, rgb);
 }
 
 bool Canvas::clip(int& x, int& y, int& w, int& h) const {
@@ -141,12 +156,12 @@ std::vector<std::uint8_t> Canvas::save(int x, int y, int w, int h) const {
   return out;
 }
 
-void Canvas::restore(int x, int y, int w, int h, const std::vector<std::uint8_t>& saved) {
+void Canvas::restore(int x, int y, int w, int h, const std::uint8_t* saved, std::size_t size) {
   if (!clip(x, y, w, h)) return;
   int first;
   const int bytes = byte_span(x, w, first);
-  if (saved.size() < static_cast<std::size_t>(bytes) * h) return;
-  for (int i = 0; i < h; ++i) std::memcpy(row(y + i) + first, saved.data() + static_cast<std::size_t>(i) * bytes, bytes);
+  if (saved == nullptr || size < static_cast<std::size_t>(bytes) * h) return;
+  for (int i = 0; i < h; ++i) std::memcpy(row(y + i) + first, saved + static_cast<std::size_t>(i) * bytes, bytes);
 }
 
 std::array<Rgb, kLogicalPaletteEntries> Canvas::logical_palette() const {

@@ -12,6 +12,9 @@ namespace telun::screen {
 
 inline constexpr int kBitmapInfoHeaderSize = 40;
 inline constexpr int kLogicalPaletteEntries = 236;
+// 8-bit canvases give user colour n the palette entries kUserPaletteBase + 2n (foreground)
+// and + 2n + 1 (background), clear of entries 16 and 31, which the logical palette skips.
+inline constexpr int kUserPaletteBase = 32;
 
 class Canvas {
  public:
@@ -36,6 +39,10 @@ class Canvas {
   void set_colors(const ColorSets& colors);
   // The value a pixel of this colour holds: palette index (4, 8 bits) or 0xRRGGBB (24 bits).
   std::uint32_t pixel_value(int palette_index, const Rgb& rgb) const;
+  // The value that draws an attribute's foreground or background. A user colour takes the
+  // exact colour on 24 bits, its own palette entries on 8 bits, and the nearest table colour
+  // on 4 bits, where the palette is the table.
+  std::uint32_t attribute_pixel(std::uint16_t attribute, bool background) const;
   std::uint32_t pixel(int x, int y) const;
   // The colour of a pixel.
   Rgb rgb_at(int x, int y) const;
@@ -46,7 +53,10 @@ class Canvas {
   void move_rows(int x, int y, int w, int h, int dy);
   // Copies a rectangle out and back, byte for byte.
   std::vector<std::uint8_t> save(int x, int y, int w, int h) const;
-  void restore(int x, int y, int w, int h, const std::vector<std::uint8_t>& saved);
+  void restore(int x, int y, int w, int h, const std::uint8_t* saved, std::size_t size);
+  void restore(int x, int y, int w, int h, const std::vector<std::uint8_t>& saved) {
+    restore(x, y, w, h, saved.data(), saved.size());
+  }
 
   // The 236 entries of the logical palette of 8-bit canvases: the colour table without
   // entries 16 and 31.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "screen/screen.h"
 #include "shell/config.h"
 
 namespace telun::screen {
@@ -80,6 +81,9 @@ bool set_user_color(int n, Rgb fg, Rgb bg) {
   if (user.size() <= static_cast<std::size_t>(n)) user.resize(n + 1);
   user[n].foreground = fg;
   user[n].background = bg;
+  // 8-bit canvases hold user colours in their palette.
+  Canvas& canvas = screen().canvas;
+  if (!canvas.empty() && canvas.bits_per_pixel() == 8) canvas.set_colors(colors());
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "screen/charset.h"
 #include "screen/fonts.h"
 #include "screen/line_chars.h"
+#include "screen/screen_context.h"
 #include "screen/text_writer.h"
 #include "screen/windows.h"
 
@@ -93,6 +94,26 @@ void cmd_frame(int style, std::string_view title, int title_alignment, std::stri
   end_batch();
 }
 
+void cmd_side_text(FrameSide side, std::string_view text, int alignment) {
+  const Window& w = current_window();
+  begin_batch();
+  draw_frame_side(w.outer, w.frame_style, w.attribute, side, {std::string(text), alignment});
+  end_batch();
+}
+
+void cmd_scroll(int lines) {
+  const Window& w = current_window();
+  if (lines == 0) return;
+  const int height = w.inner.height(), step = std::max(1, w.line_height);
+  const long pixels = std::clamp<long>(static_cast<long>(lines) * step, -height, height);
+  scroll_rect(w.inner.top, w.inner.left, height, w.inner.width(), static_cast<int>(pixels), w.attribute, w.fill);
+}
+
+void cmd_refresh() {
+  const Screen& s = screen();
+  invalidate(0, s.canvas.width(), 0, s.canvas.height());
+}
+
 void cmd_line_char(int row, int col, unsigned char internal_char, int mask) {
   const Window& w = current_window();
   const Screen& s = screen();
@@ -105,6 +126,7 @@ bool geometry_value(char which, std::string_view code, long& v) {
   const Window& w = which == 'h' ? window(1) : current_window();
   const Screen& s = screen();
   const CellMetrics& m = cell_metrics();
+  const ScreenContext& context = screen_context(w.context);
   const int line = std::max(1, w.line_height), adv = std::max(1, w.advance);
   struct Entry {
     const char* code;
@@ -117,7 +139,7 @@ bool geometry_value(char which, std::string_view code, long& v) {
       {"rs", w.inner.width() / adv},    {"pr", w.inner.top},           {"ps", w.inner.left},
       {"rh", w.inner.bottom},           {"rd", w.inner.bottom},        {"rf", m.height10 / 10},
       {"sf", m.width10 / 10},           {"bf", m.line_offset10 / 10 - 1}, {"sr", s.canvas.height()},
-      {"ss", s.canvas.width()},         {"rp", 0},                     {"sp", 0},
+      {"ss", s.canvas.width()},         {"rp", context.scroll_y},      {"sp", context.scroll_x},
       {"hr", s.rows},                   {"hs", s.columns},             {"mn", window_count() - 1},
   };
   for (const Entry& e : entries)

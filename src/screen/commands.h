@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "screen/windows.h"
+
 namespace telun::screen {
 
 // .xyz r,c,text / .xyzl (then a new line) / .xyzr .xyzlr (the caret stays where it was).
@@ -50,10 +52,23 @@ bool cmd_setfntw(const std::string& host_path);
 // .frame style[,title[,align[,footer[,align]]]]: a frame on the current window's edge.
 void cmd_frame(int style, std::string_view title = {}, int title_alignment = 1, std::string_view footer = {},
                int footer_alignment = 1);
+// .horni( .dolni( .leftside( .prava(: a text on one side of the current window's frame.
+void cmd_side_text(FrameSide side, std::string_view text, int alignment = 1);
+// .scroll n: the current window's inside moves up n lines (down when negative).
+void cmd_scroll(int lines);
+// .refresh: the whole screen is painted again.
+void cmd_refresh();
 // .line_char r,c,ch[,mask]: a line character merged with the cell's.
 void cmd_line_char(int row, int col, unsigned char internal_char, int mask = 0xFF);
 // .codepage n: the internal code page (0..7) or keyboard variant (20, 21, 22).
 void cmd_codepage(int n);
+
+// Prompts of the input statements and the interactive mode: the prompt at the writing
+// position (on a line of its own), the typed line echoed after it (done: Enter ended it),
+// and the hint in the bottom row of the screen.
+void show_prompt(std::string_view prompt);
+void show_input(std::string_view line, bool done);
+void show_hint(std::string_view hint);
 
 // $wXX and $hXX: `which` is 'w' (current window) or 'h' (main area); false for an unknown code.
 bool geometry_value(char which, std::string_view code, long& value);

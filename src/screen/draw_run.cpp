@@ -183,11 +183,8 @@ int draw_run(int y, int x, const char32_t* chars, int count, std::uint16_t attri
     for (int i = 0; i < count && col < columns && col * s.cell_w < clip_right; ++i, col += step)
       if (col >= 0 && row <= s.rows.load(std::memory_order_relaxed)) *s.cell(row, col) = Cell{cell_char_of(chars[i]), attribute};
   }
-  Rgb fg, bg;
-  attribute_colors(attribute, fg, bg);
-  const bool user = attr_user(attribute) && (attribute & 0xFF) < colors().user.size();
-  const Pen pen{s.canvas, s.canvas.pixel_value(user ? -1 : attr_foreground(attribute), fg),
-                s.canvas.pixel_value(user ? -1 : attr_background(attribute), bg), clip_right};
+  const Pen pen{s.canvas, s.canvas.attribute_pixel(attribute, false), s.canvas.attribute_pixel(attribute, true),
+                clip_right};
   switch (s.canvas.bits_per_pixel()) {
     case 24: draw_glyphs<24>(pen, f, m, x, y, chars, count); break;
     case 8: draw_glyphs<8>(pen, f, m, x, y, chars, count); break;

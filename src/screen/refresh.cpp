@@ -4,6 +4,8 @@
 #include "platform/host.h"
 #include "screen/kamenicky.h"
 #include "screen/screen.h"
+#include "screen/screen_context.h"
+#include "screen/windows.h"
 
 namespace telun::screen {
 namespace {
@@ -135,10 +137,7 @@ void scroll_rect(int top, int left, int height, int width, int lines, std::uint1
   {
     const int n = std::max(0, width / std::max(1, s.cell_w));
     std::vector<char32_t> blanks(static_cast<std::size_t>(n), fill);
-    Rgb fg, bg;
-    attribute_colors(attribute, fg, bg);
-    const bool user = attr_user(attribute) && (attribute & 0xFF) < colors().user.size();
-    s.canvas.fill(left, clear_top, width, clear_height, s.canvas.pixel_value(user ? -1 : attr_background(attribute), bg));
+    s.canvas.fill(left, clear_top, width, clear_height, s.canvas.attribute_pixel(attribute, true));
     for (int y = clear_top / s.cell_h * s.cell_h; y < clear_top + clear_height; y += s.cell_h)
       if (!blanks.empty()) draw_run(y, left, blanks.data(), n, attribute, width);
   }
@@ -152,6 +151,7 @@ void set_cursor(int row, int col) {
   c.y = row * s.cell_h;
   c.height = s.cell_h;
   c.width = c.shape <= 7 ? (8 - c.shape) * s.cell_w / 8 : 0;
+  scroll_into_view(screen_context(current_window().context), c.x, c.y, std::max(1, c.width), c.height);
   show_caret();
 }
 

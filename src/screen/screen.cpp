@@ -87,6 +87,7 @@ void init_screen(const ScreenSetup& setup) {
   ScreenContext& main = screen_context(0);
   main.in_use = true;
   main.canvas_width = main.client_width = s.canvas.width();
+  main.scroll_x = main.scroll_y = 0;
   main.canvas_height = main.client_height = s.canvas.height();
   invalidate(0, s.canvas.width(), 0, s.canvas.height());
 }

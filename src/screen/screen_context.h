@@ -20,4 +20,10 @@ struct ScreenContext {
 // Context n (0 is the main window's); n is clamped to 0..9.
 ScreenContext& screen_context(int n);
 
+// The host's client area changed size: the scroll position is kept inside the canvas.
+void set_client_area(ScreenContext& context, int width, int height);
+// Scrolls a client area smaller than the canvas as little as makes the pixel box visible
+// (the caret); returns whether the scroll position changed.
+bool scroll_into_view(ScreenContext& context, int x, int y, int width, int height);
+
 }  // namespace telun::screen

@@ -2,10 +2,12 @@
 #include "screen/windows.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/os/text.h"
 #include "screen/fonts.h"
 #include "screen/kamenicky.h"
+#include "shell/run_error.h"
 
 namespace telun::screen {
 namespace {
@@ -26,32 +28,60 @@ PixelBox full_screen() {
   return {0, 0, s.rows * s.cell_h, s.columns * s.cell_w};
 }
 
-void save_area(SavedArea& a) {
+// Saves what the area's box covers into a new memory block; false when none can be had.
+bool save_area(SavedArea& a) {
   Screen& s = screen();
-  a.pixels = s.canvas.save(a.box.left, a.box.top, a.box.width(), a.box.height());
+  const std::vector<std::uint8_t> pixels = s.canvas.save(a.box.left, a.box.top, a.box.width(), a.box.height());
   a.row = a.box.top / s.cell_h, a.col = a.box.left / s.cell_w;
-  a.rows = std::min<int>(s.rows - a.row, (a.box.height() + s.cell_h - 1) / s.cell_h);
-  a.cols = std::min<int>(s.columns - a.col, (a.box.width() + s.cell_w - 1) / s.cell_w);
-  a.cells.resize(static_cast<std::size_t>(a.rows) * a.cols);
+  a.rows = std::max(0, std::min<int>(s.rows - a.row, (a.box.height() + s.cell_h - 1) / s.cell_h));
+  a.cols = std::max(0, std::min<int>(s.columns - a.col, (a.box.width() + s.cell_w - 1) / s.cell_w));
+  a.pixel_bytes = pixels.size();
+  const std::size_t cell_bytes = static_cast<std::size_t>(a.rows) * a.cols * sizeof(Cell);
+  try {
+    a.block = mem::new_block(a.pixel_bytes + cell_bytes);
+  } catch (const RunError&) {  // every small block number in use
+    a.block = 0;
+  }
+  std::uint8_t* data = mem::block_address(a.block);
+  if (data == nullptr) {
+    a.block = 0;
+    return false;
+  }
+  std::memcpy(data, pixels.data(), a.pixel_bytes);
+  auto* cells = reinterpret_cast<Cell*>(data + a.pixel_bytes);
   for (int r = 0; r < a.rows; ++r)
-    for (int c = 0; c < a.cols; ++c) a.cells[static_cast<std::size_t>(r) * a.cols + c] = *s.cell(a.row + r, a.col + c);
+    for (int c = 0; c < a.cols; ++c) cells[static_cast<std::size_t>(r) * a.cols + c] = *s.cell(a.row + r, a.col + c);
+  mem::set_block_used(a.block, a.pixel_bytes + cell_bytes);
+  return true;
 }
 
-void restore_area(const SavedArea& a) {
+void release_area(SavedArea& a) {
+  if (a.block) mem::free_block(a.block);
+  a.block = 0;
+}
+
+// Puts the saved pixels and cells back and releases the block.
+void restore_area(SavedArea& a) {
   Screen& s = screen();
-  s.canvas.restore(a.box.left, a.box.top, a.box.width(), a.box.height(), a.pixels);
+  const std::uint8_t* data = mem::block_address(a.block);
+  if (data == nullptr) return;
+  s.canvas.restore(a.box.left, a.box.top, a.box.width(), a.box.height(), data, a.pixel_bytes);
+  const auto* cells = reinterpret_cast<const Cell*>(data + a.pixel_bytes);
   for (int r = 0; r < a.rows; ++r)
-    for (int c = 0; c < a.cols; ++c) *s.cell(a.row + r, a.col + c) = a.cells[static_cast<std::size_t>(r) * a.cols + c];
+    for (int c = 0; c < a.cols; ++c) *s.cell(a.row + r, a.col + c) = cells[static_cast<std::size_t>(r) * a.cols + c];
   invalidate(a.box.left, a.box.width(), a.box.top, a.box.height());
+  release_area(a);
 }
 
-// Swaps the screen under the saved area with what the area holds.
-void swap_area(SavedArea& a) {
+// Swaps the screen under the saved area with what the area holds; false (nothing changed)
+// when no block can hold the screen's part.
+bool swap_area(SavedArea& a) {
   SavedArea now;
   now.box = a.box;
-  save_area(now);
+  if (!save_area(now)) return false;
   restore_area(a);
-  a = std::move(now);
+  a = now;
+  return true;
 }
 
 // The shadow darkens what lies to the right (two cells) and below (one line).
@@ -73,7 +103,7 @@ void write_hint() {
   Screen& s = screen();
   SavedArea& a = stack().under_hint;
   a.box = {0, s.cell_w, s.cell_h, 10 * s.cell_w};
-  save_area(a);
+  if (!save_area(a)) return;
   const char* hint = "F9-odkryj";
   std::vector<char32_t> text(hint, hint + 9);
   draw_run(0, s.cell_w, text.data(), static_cast<int>(text.size()), stack().windows[0].attribute);
@@ -83,6 +113,8 @@ void write_hint() {
 
 void reset_windows() {
   Stack& st = stack();
+  for (Window& w : st.windows) release_area(w.saved);
+  release_area(st.under_hint);
   st.windows.assign(2, Window{});
   const CellMetrics& m = cell_metrics();
   for (Window& w : st.windows) {
@@ -133,7 +165,14 @@ int open_window(const WindowSpec& spec) {
     write_hint();
     st.hint_shown = true;
   }
-  save_area(w.saved);
+  if (!save_area(w.saved)) {
+    if (first_over_main && st.hint_shown) {
+      restore_area(st.under_hint);
+      st.hint_shown = false;
+    }
+    end_batch();
+    return -1;
+  }
   scroll_rect(w.outer.top, w.outer.left, w.outer.height(), w.outer.width(), 0, w.attribute);
   if (w.frame_style) draw_frame(w.outer, w.frame_style, w.attribute, spec.title, spec.footer);
   if (w.shadow) draw_shadow(w.outer);
@@ -148,8 +187,7 @@ void hide_window(int n) {
   if (n < 2 || n >= static_cast<int>(st.windows.size())) return;
   Window& w = st.windows[n];
   if (w.state != kShown && w.state != kShownNoRedraw) return;
-  swap_area(w.saved);
-  w.state = kHidden;
+  if (swap_area(w.saved)) w.state = kHidden;
 }
 
 void show_window(int n) {
@@ -157,8 +195,7 @@ void show_window(int n) {
   if (n < 2 || n >= static_cast<int>(st.windows.size())) return;
   Window& w = st.windows[n];
   if (w.state != kHidden) return;
-  swap_area(w.saved);
-  w.state = kShown;
+  if (swap_area(w.saved)) w.state = kShown;
 }
 
 void close_windows_down_to(int n) {
@@ -168,6 +205,7 @@ void close_windows_down_to(int n) {
   while (static_cast<int>(st.windows.size()) > n) {
     Window& w = st.windows.back();
     if (w.state != kHidden) restore_area(w.saved);
+    release_area(w.saved);
     st.current = std::clamp(w.below, 1, static_cast<int>(st.windows.size()) - 2);
     st.windows.pop_back();
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "shell/memory_blocks.h"
 
 namespace telun::screen {
 
@@ -22,11 +23,13 @@ struct PixelBox {
   int height() const { return bottom - top; }
 };
 
+// What a window covers, held in a numbered memory block: the pixels of the box (canvas
+// rows, top first), then the covered cells row by row.
 struct SavedArea {
   PixelBox box;                      // pixels covered, shadow included
-  std::vector<std::uint8_t> pixels;
+  mem::BlockNumber block = 0;        // 0: nothing saved
+  std::size_t pixel_bytes = 0;
   int row = 0, col = 0, rows = 0, cols = 0;
-  std::vector<Cell> cells;
 };
 
 struct Window {
@@ -61,7 +64,7 @@ struct WindowSpec {
 // Windows 0 (whole screen) and 1 (main area), nothing else.
 void reset_windows();
 // Opens a window over the current one and makes it current; returns its number, or -1
-// when the stack is full.
+// when the stack is full or no memory block can hold what it covers.
 int open_window(const WindowSpec& spec);
 void hide_window(int n);
 void show_window(int n);
@@ -81,6 +84,10 @@ bool select_window(int n);
 // 1 numbering) around the box, with its title in the top line and footer in the bottom line.
 void draw_frame(const PixelBox& box, int style, std::uint16_t attribute, const FrameText& title,
                 const FrameText& footer);
+enum class FrameSide { top, bottom, left, right };
+// Redraws one side of a frame between its corners with a text on it (vertical on the left
+// and right sides), placed like the title.
+void draw_frame_side(const PixelBox& box, int style, std::uint16_t attribute, FrameSide side, const FrameText& text);
 // The ten characters of a style (internal codes), or nullptr for style 0 and unknown styles.
 const std::uint8_t* frame_chars(int style);
 

@@ -6,6 +6,7 @@
 #include "screen/line_chars.h"
 #include "screen/screen_dump.h"
 #include "screen/windows.h"
+#include "shell/memory_blocks.h"
 #include "screen_fixture.h"
 
 namespace telun::screen {
@@ -67,6 +68,38 @@ TEST_P(WindowsTest, FramedWindowsWithShadowsRestoreWhatTheyCovered) {
   EXPECT_EQ(current_window_number(), 1);
   cmd_remwin(1);  // the main area is never closed
   EXPECT_EQ(window_count(), 2);
+}
+
+TEST_P(WindowsTest, SaveUnderIsAMemoryBlockReleasedOnClose) {
+  mem::init_blocks(1 << 20);
+  fill_screen();
+  const std::size_t free_before = mem::pool_free();
+  OknoArgs a;
+  a.top = 2, a.left = 2, a.height = 5, a.width = 10, a.flags = 0x10;
+  ASSERT_EQ(cmd_okno(a), 2);
+  EXPECT_GT(mem::block_used(window(2).saved.block), 0);
+  EXPECT_LT(mem::pool_free(), free_before);
+  cmd_clswin(2);  // hiding swaps the save-under into a block of its own
+  EXPECT_GT(mem::block_used(window(2).saved.block), 0);
+  cmd_opnwin(2);
+  cmd_remwin(2);
+  EXPECT_EQ(mem::pool_free(), free_before);
+}
+
+TEST_P(WindowsTest, NoMemoryBlockMeansNoWindowAndAnUnchangedScreen) {
+  mem::init_blocks(0);  // no pool: every block is a big one, and those run out
+  fill_screen();
+  const Snapshot before = snapshot();
+  std::vector<mem::BlockNumber> taken;
+  for (mem::BlockNumber b; (b = mem::new_block(16)) != 0;) taken.push_back(b);
+  OknoArgs a;
+  a.top = 2, a.left = 2, a.height = 5, a.width = 10;
+  EXPECT_EQ(cmd_okno(a), -1);
+  EXPECT_EQ(window_count(), 2);
+  EXPECT_TRUE(snapshot() == before);  // not even the hint is left behind
+  for (mem::BlockNumber b : taken) mem::free_block(b);
+  EXPECT_EQ(cmd_okno(a), 2);
+  mem::init_blocks();
 }
 
 TEST_P(WindowsTest, HideShowAndUncover) {

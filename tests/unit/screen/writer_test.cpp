@@ -5,6 +5,7 @@
 #include "screen/screen_dump.h"
 #include "screen/text_writer.h"
 #include "screen/windows.h"
+#include "screen/screen_context.h"
 #include "screen_fixture.h"
 
 namespace telun::screen {
@@ -145,6 +146,53 @@ TEST_F(ScreenTest, UserColoursAndInitFileColours) {
   EXPECT_EQ(colors().user[0].extra, 7);
   write_bytes(std::string("\x01\x00\x80 ", 4));
   EXPECT_EQ(screen().canvas.rgb_at(1, 1), (Rgb{200, 100, 50}));
+}
+
+// User colours: exact on 24 bits, through palette entries of their own on 8 bits, the
+// nearest table colour on 4 bits (whose palette is the table).
+class UserColourDepths : public ScreenTest, public ::testing::WithParamInterface<std::tuple<int, Rgb, Rgb>> {
+ protected:
+  int bits_per_pixel() const override { return std::get<0>(GetParam()); }
+};
+
+TEST_P(UserColourDepths, UserColoursDrawWithThePaletteWhereThereIsRoom) {
+  ASSERT_TRUE(set_user_color(3, Rgb{10, 20, 30}, Rgb{200, 100, 50}));
+  write_bytes(std::string("\x01\x03\x80 ", 4));
+  EXPECT_EQ(screen().canvas.rgb_at(1, 1), std::get<1>(GetParam()));
+  // Redefining the colour on a palette canvas shows at once in what was drawn with it.
+  ASSERT_TRUE(set_user_color(3, Rgb{10, 20, 30}, Rgb{0, 200, 90}));
+  EXPECT_EQ(screen().canvas.rgb_at(1, 1), std::get<2>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, UserColourDepths,
+                         ::testing::Values(std::tuple{24, Rgb{200, 100, 50}, Rgb{200, 100, 50}},
+                                           std::tuple{8, Rgb{200, 100, 50}, Rgb{0, 200, 90}},
+                                           std::tuple{4, Rgb{180, 180, 0}, Rgb{180, 180, 0}}));
+
+TEST_F(ScreenTest, ClientAreaSmallerThanTheCanvasScrollsToTheCaret) {
+  ScreenContext& context = screen_context(0);
+  set_client_area(context, 320, 200);
+  long rp = -1, sp = -1;
+  struct Case {
+    int row, col;
+    long rp, sp;
+  };
+  cmd_xy(0, 0);
+  const int caret_w = std::max(1, caret().width);
+  // The scroll moves as little as keeps the caret visible, and not at all while it is.
+  const long far_rp = 20 * 16 + 16 - 200, far_sp = 70 * 8 + caret_w - 320;
+  for (const Case& c : {Case{20, 70, far_rp, far_sp}, Case{19, 60, far_rp, far_sp}, Case{5, 30, 5 * 16, 30 * 8},
+                        Case{0, 0, 0, 0}}) {
+    cmd_xy(c.row, c.col);
+    ASSERT_TRUE(geometry_value('w', "rp", rp));
+    ASSERT_TRUE(geometry_value('w', "sp", sp));
+    EXPECT_EQ(rp, c.rp) << c.row << "," << c.col;
+    EXPECT_EQ(sp, c.sp) << c.row << "," << c.col;
+  }
+  set_client_area(context, 2000, 2000);  // larger than the canvas: no scrolling
+  cmd_xy(24, 79);
+  ASSERT_TRUE(geometry_value('h', "rp", rp));
+  EXPECT_EQ(rp, 0);
 }
 
 TEST_F(ScreenTest, DumpTextEndsEveryRowAndDropsTrailingBlanks) {

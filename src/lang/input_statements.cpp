@@ -1,0 +1,175 @@
+// input_statements.cpp — assignments (.setn, .sets, .sett, .setf, .inc, .dec), the input
+// statements (.ask, .askt, .askn, .asks, .sete, .clear $key) and .define.
+#include <cstdlib>
+
+#include "lang/decimal.h"
+#include "lang/dispatch.h"
+#include "lang/expr_value.h"
+#include "lang/interactive.h"
+#include "lang/options.h"
+#include "lang/program_reader.h"
+#include "lang/statement_text.h"
+#include "lang/variables.h"
+#include "platform/os/text.h"
+#include "shell/run_error.h"
+
+namespace telun::lang {
+namespace {
+
+std::string variable_name(Statement& st) {
+  skip_blanks(st.text, st.pos);
+  return read_name(st.text, st.pos);
+}
+
+Outcome stmt_setn(Interpreter&, Statement& st) {
+  assign_number(st.text, st.pos);
+  return Outcome::next;
+}
+
+Outcome stmt_sets(Interpreter&, Statement& st) {
+  assign_string(st.text, st.pos);
+  return Outcome::next;
+}
+
+Outcome stmt_sett(Interpreter&, Statement& st) {
+  variables().store_logical(variable_name(st), true);
+  return Outcome::next;
+}
+
+Outcome stmt_setf(Interpreter&, Statement& st) {
+  variables().store_logical(variable_name(st), false);
+  return Outcome::next;
+}
+
+Outcome step(Statement& st, int delta) {
+  const std::string name = variable_name(st);
+  skip_blanks(st.text, st.pos);
+  // .dec also takes the forms `name -=` and `name --`.
+  if (delta < 0 && (st.text.substr(st.pos, 2) == "-=" || st.text.substr(st.pos, 2) == "--")) st.pos += 2;
+  VariableArea& area = variables();
+  const Lookup l = area.find(name);
+  if (!l.found || l.type != VarType::number) raise_error(kErrNoSuchVariable, name);
+  area.set_number_at(l.value, add(area.number_at(l.value), Num::integer(delta)));
+  if (area.on_store) area.on_store(name);
+  return Outcome::next;
+}
+
+Outcome stmt_inc(Interpreter&, Statement& st) { return step(st, 1); }
+Outcome stmt_dec(Interpreter&, Statement& st) { return step(st, -1); }
+
+// The prompt text after the variable name; a bracketed part right after the keyword is
+// passed over by .askn and .asks.
+std::string prompt_after(Statement& st, bool skip_bracket, std::string& name) {
+  skip_blanks(st.text, st.pos);
+  if (skip_bracket && st.pos < st.text.size() && st.text[st.pos] == '[') {
+    const std::size_t close = st.text.find(']', st.pos);
+    st.pos = close == std::string_view::npos ? st.text.size() : close + 1;
+  }
+  name = variable_name(st);
+  std::string prompt(rest_trimmed(st.text, st.pos));
+  st.pos = st.text.size();
+  return prompt;
+}
+
+void show_prompt(const std::string& text) {
+  if (prompt_hooks().show_prompt) prompt_hooks().show_prompt(text);
+}
+
+// .ask / .askt: a or y is yes, n no, an empty answer the default; anything else asks again.
+Outcome ask_logical(Statement& st, bool default_yes) {
+  std::string name;
+  const std::string prompt = prompt_after(st, false, name);
+  const std::string ending = run_options().is(opt_display) ? (default_yes ? "? [a/n]: " : "? [n/a]: ") : "";
+  for (;;) {
+    show_prompt(prompt + " " + ending);
+    std::string answer;
+    if (!read_line(answer)) {
+      variables().store_logical(name, default_yes);
+      return Outcome::line_done;
+    }
+    const std::string_view a = rest_trimmed(answer, 0);
+    const char c = a.empty() ? 0 : lower_ascii(a[0]);
+    if (a.empty() || a.size() == 1) {
+      if (!c) { variables().store_logical(name, default_yes); return Outcome::line_done; }
+      if (c == 'a' || c == 'y') { variables().store_logical(name, true); return Outcome::line_done; }
+      if (c == 'n') { variables().store_logical(name, false); return Outcome::line_done; }
+    }
+  }
+}
+
+Outcome stmt_ask(Interpreter&, Statement& st) { return ask_logical(st, false); }
+Outcome stmt_askt(Interpreter&, Statement& st) { return ask_logical(st, true); }
+
+Outcome stmt_askn(Interpreter&, Statement& st) {
+  std::string name;
+  const std::string prompt = prompt_after(st, true, name);
+  for (;;) {
+    show_prompt(prompt + " " + (run_options().is(opt_display) ? "? [d]: " : ""));
+    std::string answer;
+    if (!read_line(answer)) answer.clear();
+    const std::string_view a = rest_trimmed(answer, 0);
+    Num n;
+    std::size_t pos = 0;
+    if (a.empty()) n = Num::integer(0);
+    else if (!parse_number(a, pos, n) || pos != a.size()) continue;
+    variables().store_number(name, n);
+    return Outcome::line_done;
+  }
+}
+
+Outcome stmt_asks(Interpreter&, Statement& st) {
+  std::string name;
+  const std::string prompt = prompt_after(st, true, name);
+  show_prompt(prompt + " ");
+  std::string answer;
+  if (!read_line(answer)) answer.clear();
+  variables().store_string(name, answer);
+  return Outcome::line_done;
+}
+
+// .sete name = text: the environment variable named by the text.
+Outcome stmt_sete(Interpreter&, Statement& st) {
+  const std::string name = variable_name(st);
+  skip_blanks(st.text, st.pos);
+  if (st.pos < st.text.size() && st.text[st.pos] == '=') ++st.pos;
+  const std::string env(rest_trimmed(st.text, st.pos));
+  st.pos = st.text.size();
+  const char* v = std::getenv(os::internal_to_utf8(env).c_str());
+  variables().store_string(name, v ? os::utf8_to_internal(v) : std::string());
+  return Outcome::line_done;
+}
+
+// .clear $key empties the keys typed ahead.
+Outcome stmt_clear_key(Interpreter&, Statement&) {
+  discard_typed_keys();
+  return Outcome::next;
+}
+
+// .define name adds a name for the #ifdef sections; .define -name removes it.
+Outcome stmt_define(Interpreter&, Statement& st) {
+  std::string_view w = take_word(st.text, st.pos);
+  if (w.empty()) return Outcome::next;
+  if (w[0] == '-') defined_names().remove(std::string(w.substr(1)));
+  else defined_names().add(std::string(w));
+  return Outcome::next;
+}
+
+}  // namespace
+
+void register_input_statements() {
+  set_handler(6, 30, stmt_setn);
+  set_handler(6, 31, stmt_sets);
+  set_handler(6, 32, stmt_sett);
+  set_handler(6, 29, stmt_setf);
+  set_handler(6, 21, stmt_inc);
+  set_handler(6, 8, stmt_dec);
+  set_handler(6, 1, stmt_ask);
+  set_handler(6, 49, stmt_askt);
+  set_handler(6, 2, stmt_askn);
+  set_handler(6, 3, stmt_asks);
+  set_handler(6, 36, stmt_sete);
+  set_handler(6, 44, stmt_clear_key);
+  set_handler(6, 65, stmt_define);
+}
+
+}  // namespace telun::lang

@@ -1,0 +1,93 @@
+// interactive.cpp — key reading, the line prompt and the interactive command mode.
+#include "lang/interactive.h"
+
+#include <atomic>
+
+#include "platform/host.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+#include "shell/config.h"
+#include "shell/station_files.h"
+
+namespace telun::lang {
+namespace {
+
+std::atomic<bool> g_closed{false};
+std::atomic<bool> g_break{false};
+
+constexpr unsigned kEnter = 13, kEscape = 27, kBackspace = 8, kCtrlC = 3;
+// Built-in message 156, the hint of the interactive mode.
+constexpr const char* kHint = " ^C konec * ^E editor * Shift^ historie";
+
+}  // namespace
+
+PromptHooks& prompt_hooks() {
+  static PromptHooks h;
+  return h;
+}
+
+std::optional<unsigned> read_key() {
+  if (g_closed) return std::nullopt;
+  for (;;) {
+    auto ev = platform::host().wait_input(std::chrono::milliseconds(500));
+    if (!ev) continue;
+    switch (ev->kind) {
+      case platform::InputKind::key:
+        return ev->key_code;
+      case platform::InputKind::unicode_char:
+        return os::unicode_to_internal(ev->code_point);
+      case platform::InputKind::close:
+        g_closed = true;
+        return std::nullopt;
+      default:
+        continue;
+    }
+  }
+}
+
+bool input_closed() { return g_closed; }
+
+void discard_typed_keys() {
+  while (!g_closed) {
+    auto ev = platform::host().wait_input(std::chrono::milliseconds(0));
+    if (!ev) return;
+    if (ev->kind == platform::InputKind::close) g_closed = true;
+  }
+}
+
+bool read_line(std::string& line) {
+  line.clear();
+  const auto& echo = prompt_hooks().show_input;
+  for (;;) {
+    const auto key = read_key();
+    if (!key) return false;
+    if (*key == kEnter || *key == kEscape) {
+      if (*key == kEscape) line.clear();
+      if (echo) echo(line, true);
+      return true;
+    }
+    if (*key == kBackspace) {
+      if (!line.empty()) line.pop_back();
+    } else if (*key == kCtrlC) {
+      request_break();
+      return false;
+    } else if (*key >= 32 && *key < 256) {
+      line += static_cast<char>(*key);
+    }
+    if (echo) echo(line, false);
+  }
+}
+
+bool read_interactive_line(Interpreter&, std::string& line) {
+  std::string prompt = os::utf8_to_internal(os::windows_path(os::current_directory())) + ">";
+  if (prompt_hooks().show_hint) prompt_hooks().show_hint(os::utf8_to_internal(kHint));
+  if (prompt_hooks().show_prompt) prompt_hooks().show_prompt(prompt);
+  if (!read_line(line)) return false;
+  shell::add_history_line(shell::config().history, line);
+  return true;
+}
+
+void request_break() { g_break = true; }
+bool break_requested() { return g_break.exchange(false); }
+
+}  // namespace telun::lang

@@ -1,0 +1,40 @@
+// interactive.h — keys and typed lines for the interpreter: the interactive command mode of
+// the terminal device "TI:", the simple line prompt of the input statements, the break key.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace telun::lang {
+
+class Interpreter;
+
+// The next key code from the host; nullopt once the window was closed (then always).
+std::optional<unsigned> read_key();
+bool input_closed();
+// Drops the keys typed ahead (.clear $key): what the host has queued now.
+void discard_typed_keys();
+
+// Reads one line (Enter ends it, Backspace edits, Esc gives an empty line); false when the
+// window closed before Enter.
+bool read_line(std::string& line);
+
+// Interactive mode: shows the prompt (current directory and `>`) and the hint, reads a line.
+bool read_interactive_line(Interpreter& in, std::string& line);
+
+// Where prompts go until the screen shows them: the prompt text, the hint line, and the
+// line being typed (after each key; done once Enter or Esc ended it).
+struct PromptHooks {
+  std::function<void(std::string_view prompt)> show_prompt;
+  std::function<void(std::string_view hint)> show_hint;
+  std::function<void(std::string_view line, bool done)> show_input;
+};
+PromptHooks& prompt_hooks();
+
+// The break key (Ctrl-C); the input layer sets it, the statement loop reads and clears it.
+void request_break();
+bool break_requested();
+
+}  // namespace telun::lang

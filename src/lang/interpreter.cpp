@@ -1,0 +1,419 @@
+// interpreter.cpp — the statement loop: fetching lines, classifying statements, dispatching
+// them, and the program levels they start and end.
+#include "lang/interpreter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "lang/control_flow.h"
+#include "lang/dispatch.h"
+#include "lang/expr_value.h"
+#include "lang/interactive.h"
+#include "lang/keywords.h"
+#include "lang/options.h"
+#include "lang/run_error.h"
+#include "lang/statement_text.h"
+#include "lang/user_files.h"
+#include "lang/variables.h"
+#include "platform/os/clock.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "shell/run_error.h"
+
+namespace telun::lang {
+namespace {
+
+constexpr int kErrLevels = 125;
+constexpr int kErrNoProgram = 2;
+constexpr unsigned char kNameQuote = 0xAC;
+constexpr const char* kSubstitutionFailed = "!!!Chyba substituce!!!";
+
+// A stop of the whole run after an error report, unwinding nested statement loops.
+struct RunStopped {};
+
+// Replaces each apostrophe-delimited expression by its value.
+bool substitute(std::string_view line, std::string& out) {
+  out.clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const std::size_t open = line.find('\'', i);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = line.find('\'', open + 1);
+    if (close == std::string_view::npos) break;
+    out.append(line.substr(i, open - i));
+    const std::string expr(line.substr(open + 1, close - open - 1));
+    std::size_t pos = 0;
+    try {
+      out += eval_string(expr, pos);
+    } catch (const RunError&) {
+      return false;
+    }
+    if (pos < expr.size() && !rest_trimmed(expr, pos).empty()) return false;
+    i = close + 1;
+  }
+  out.append(line.substr(std::min(i, line.size())));
+  return true;
+}
+
+// Splits `"name" args` or 0xAC name 0xAC args; false when text does not start so.
+bool quoted_program(std::string_view text, std::size_t pos, std::string_view& name, std::string_view& args) {
+  if (pos >= text.size()) return false;
+  const char q = text[pos];
+  if (q != '"' && static_cast<unsigned char>(q) != kNameQuote) return false;
+  std::size_t end = text.find(q, pos + 1);
+  if (end == std::string_view::npos) end = text.size();
+  name = text.substr(pos + 1, end - pos - 1);
+  std::size_t a = std::min(text.size(), end + 1);
+  skip_blanks(text, a);
+  args = text.substr(a);
+  return true;
+}
+
+}  // namespace
+
+Interpreter& interpreter() {
+  static Interpreter in;
+  return in;
+}
+
+Interpreter::Interpreter() = default;
+Interpreter::~Interpreter() = default;
+
+bool Interpreter::can_open(std::string_view name) {
+  try {
+    return Program::open(name, false) != nullptr;
+  } catch (const RunError&) {
+    return true;  // it is there; running it reports what is wrong
+  }
+}
+
+int Interpreter::line_number() const {
+  if (levels.empty()) return 0;
+  Program& p = *levels.back().program;
+  return cur_index_ < p.line_count() ? p.line(cur_index_).number : 0;
+}
+
+void Interpreter::push_level(std::unique_ptr<Program> program, std::string_view arguments) {
+  ProgramLevel lv;
+  lv.program = std::move(program);
+  lv.loop_base = loops.size();
+  lv.call_base = calls.size();
+  lv.arguments = std::string(arguments);
+  // The caller's current line is kept by its level's next_line; the position inside it is lost
+  // (a program call ends its line).
+  levels.push_back(std::move(lv));
+  exhausted_ = true;
+}
+
+void Interpreter::start_program(std::string_view name, std::string_view arguments) {
+  if (level_number() >= kMaxLevel) raise_error(kErrLevels);
+  const bool compiled = !levels.empty() && program().compiled();
+  auto p = Program::open(name, compiled);
+  if (!p) raise_error(kErrNoProgram, std::string(name));
+  push_level(std::move(p), arguments);
+}
+
+void Interpreter::chain_program(std::string_view name, std::string_view arguments) {
+  const bool compiled = program().compiled();
+  auto p = Program::open(name, compiled);
+  if (!p) raise_error(kErrNoProgram, std::string(name));
+  end_program();
+  push_level(std::move(p), arguments);
+}
+
+void Interpreter::end_program() {
+  if (levels.empty()) return;
+  const std::size_t lv = levels.size() - 1;
+  while (!calls.empty() && calls.back().level >= lv) {
+    if (calls.back().is_call) variables().close_level();
+    calls.pop_back();
+  }
+  loops.resize(std::min(loops.size(), levels.back().loop_base));
+  close_user_files_of_level(static_cast<int>(lv));
+  levels.pop_back();
+  exhausted_ = true;
+  after_statement_ = false;
+  if (!levels.empty()) {
+    cur_index_ = levels.back().next_line ? levels.back().next_line - 1 : 0;
+  }
+  // rm: after a program ends, a file "RM" that can be opened runs the line "@rm".
+  if (run_options().is(opt_rm) && !run_ended) {
+    const std::string rm = os::host_path("RM");
+    if (os::file_exists(rm) && !os::is_directory(rm) && level_number() < kMaxLevel) {
+      auto p = Program::from_source("rm", "@rm\n");
+      push_level(std::move(p), {});
+    }
+  }
+}
+
+void Interpreter::skip_head() {
+  at_head_ = false;
+  after_statement_ = false;
+  pos_ = 0;
+}
+
+void Interpreter::jump_to(Position p, bool after_statement) {
+  load_line(p.line);
+  level().next_line = p.line + 1;
+  pos_ = std::min(p.column, cur_text_.size());
+  after_statement_ = after_statement;
+  at_head_ = p.column == 0 && !after_statement;
+}
+
+bool Interpreter::peek_line(std::size_t index, std::string_view& text) {
+  Program& p = program();
+  if (index >= p.line_count()) return false;
+  text = p.line(index).line.args;
+  return true;
+}
+
+void Interpreter::load_line(std::size_t index) {
+  cur_index_ = index;
+  cur_text_ = program().line(index).line.args;
+  cur_original_ = true;
+  at_head_ = true;
+  pos_ = 0;
+  exhausted_ = false;
+  after_statement_ = false;
+}
+
+bool Interpreter::fetch_line() {
+  for (;;) {
+    ProgramLevel& lv = level();
+    Program& p = *lv.program;
+    if (p.is_terminal() && lv.next_line >= p.line_count()) {
+      std::string typed;
+      if (!read_interactive_line(*this, typed)) return false;
+      p.append_line(std::move(typed));
+    }
+    if (lv.next_line >= p.line_count()) return false;
+    const std::size_t index = lv.next_line++;
+    const RunLine& line = p.line(index);
+    if (!line.command()) continue;  // empty lines, and text lines that belong to a block
+    if (line.line.cls == 0 && !line.line.args.empty() && static_cast<unsigned char>(line.line.args[0]) < 0x20 &&
+        line.line.args[0] != '\t')
+      continue;
+    load_line(index);
+    prepare_line();
+    return true;
+  }
+}
+
+void Interpreter::prepare_line() {
+  Program& p = program();
+  // Two backslashes at the end continue the line on the next one.
+  if (cur_text_.size() >= 2 && cur_text_.ends_with("\\\\")) {
+    std::string joined(cur_text_.substr(0, cur_text_.size() - 2));
+    while (level().next_line < p.line_count()) {
+      const std::string next = statement_text(p.line(level().next_line++).line);
+      if (next.ends_with("\\\\")) {
+        joined.append(next, 0, next.size() - 2);
+        continue;
+      }
+      joined.append(next);
+      break;
+    }
+    *buffer_ = std::move(joined);
+    cur_text_ = *buffer_;
+    cur_original_ = false;
+  }
+  if (run_options().is(opt_substitution) && cur_text_.find('\'') != std::string_view::npos) {
+    std::string out;
+    if (!substitute(cur_text_, out)) out = kSubstitutionFailed;
+    *buffer_ = std::move(out);
+    cur_text_ = *buffer_;
+    cur_original_ = false;
+  }
+  if (run_options().is(opt_trace) && trace_hooks().line) trace_hooks().line(p.name(), line_number(), cur_text_);
+}
+
+void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st) {
+  st.text = text;
+  st.start = pos;
+  RunLine& line = program().line(cur_index_);
+  if (at_head_) {
+    // The line's first statement was classified when the program was read.
+    at_head_ = false;
+    st.cls = line.line.cls;
+    st.code = line.line.code;
+    st.pos = pos;
+    if (st.cls == 0 && pos < text.size() && (text[pos] == '{' || text[pos] == '}')) {
+      st.cls = 15;
+      st.code = text[pos] == '{' ? 1 : 3;
+      st.pos = pos + 1;
+    }
+    return;
+  }
+  const bool cache = cur_original_;
+  if (cache) {
+    for (const auto& c : line.statements)
+      if (c.pos == pos) {
+        st.cls = c.cls, st.code = c.code, st.pos = c.args;
+        return;
+      }
+  }
+  const char first = text[pos];
+  if (first == '{' || first == '}') {
+    st.cls = 15;  // braces are the block words .begin and .end
+    st.code = first == '{' ? 1 : 3;
+    st.pos = pos + 1;
+  } else {
+    const StatementClass sc = classify_statement(text.substr(pos));
+    st.cls = sc.cls;
+    st.code = sc.code;
+    st.pos = pos + (sc.cls == 0 ? sc.keyword_start : sc.args_start);
+  }
+  if (cache && line.statements.size() < 8)
+    line.statements.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code});
+}
+
+void Interpreter::check_limits() {
+  if (time_limit_ms != 0 && os::monotonic_ms() >= time_limit_ms) {
+    time_limit_ms = 0;
+    run_ended = true;
+  }
+  if (run_options().break_enabled && break_requested()) run_ended = true;
+}
+
+Outcome Interpreter::execute(Statement& st) {
+  Handler h = handler_for(st.cls, st.code);
+  for (;;) {
+    const Outcome o = h(*this, st);
+    if (o != Outcome::next) return o;
+    std::size_t p = st.pos;
+    skip_blanks(st.text, p);
+    if (p < st.text.size() && (st.text[p] == ',' || st.text[p] == '|')) {
+      st.pos = p + 1;
+      continue;  // the same command on the next argument group
+    }
+    st.pos = p;
+    return Outcome::next;
+  }
+}
+
+void Interpreter::run_loop(std::size_t stop_calls) {
+  while (!run_ended && !levels.empty() && calls.size() >= stop_calls) {
+    if (exhausted_ && !fetch_line()) {
+      end_program();
+      continue;
+    }
+    if ((++tick_ & 1023) == 0) check_limits();
+    if (after_statement_) {
+      after_statement_ = false;
+      skip_blanks(cur_text_, pos_);
+      if (pos_ < cur_text_.size() && cur_text_[pos_] == ';') ++pos_;
+      else {
+        exhausted_ = true;
+        continue;
+      }
+    }
+    skip_blanks(cur_text_, pos_);
+    // A line's first command runs even without arguments (.end_do, .exit, ...).
+    if (pos_ >= cur_text_.size() && !at_head_) {
+      exhausted_ = true;
+      continue;
+    }
+    Statement st;
+    Outcome o;
+    try {
+      std::string_view name, args;
+      if ((!at_head_ || program().line(cur_index_).line.cls == 0) && quoted_program(cur_text_, pos_, name, args)) {
+        exhausted_ = true;
+        start_program(name, args);
+        continue;
+      }
+      classify(cur_text_, pos_, st);
+      o = execute(st);
+    } catch (const RunError& e) {
+      if (!handle_error(e.number, e.detail)) {
+        stopped_by_error = true;
+        run_ended = true;
+      }
+      continue;
+    } catch (const RunStopped&) {
+      run_ended = true;
+      continue;
+    }
+    switch (o) {
+      case Outcome::next:
+        if (st.pos < cur_text_.size() && cur_text_[st.pos] == ';') pos_ = st.pos + 1;
+        else exhausted_ = true;
+        break;
+      case Outcome::go_on:
+        pos_ = st.pos;
+        break;
+      case Outcome::line_done:
+        exhausted_ = true;
+        break;
+      case Outcome::jump:
+        break;
+      case Outcome::end_program:
+        end_program();
+        break;
+      case Outcome::leave:
+        return;
+    }
+  }
+}
+
+Value Interpreter::call_from_expression(std::string_view name, std::vector<Value> args) {
+  // The statement being executed keeps its line; the subroutine runs in a nested loop and
+  // the caller's line is put back afterwards.
+  const std::size_t saved_index = cur_index_;
+  const std::string_view saved_text = cur_text_;
+  const bool saved_original = cur_original_;
+  const std::shared_ptr<std::string> held = buffer_;
+  buffer_ = std::make_shared<std::string>();
+  const std::size_t saved_pos = pos_;
+  const std::size_t saved_next = level().next_line;
+  const std::size_t depth = calls.size();
+  enter_subroutine(*this, name, std::move(args), true, Position{saved_index, saved_pos});
+  run_loop(depth + 1);
+  if (run_ended) throw RunStopped{};
+  Value result;
+  if (pending_result) result = std::move(*pending_result);
+  pending_result.reset();
+  buffer_ = held;
+  cur_index_ = saved_index;
+  cur_text_ = saved_text;
+  cur_original_ = saved_original;
+  pos_ = saved_pos;
+  level().next_line = saved_next;
+  exhausted_ = false;
+  return result;
+}
+
+bool Interpreter::handle_error(int number, const std::string& detail) {
+  return dispatch_run_error(*this, number, detail);
+}
+
+void Interpreter::run_command_line(std::string_view line) {
+  run_ended = false;
+  stopped_by_error = false;
+  std::string_view name, args;
+  try {
+    if (quoted_program(line, 0, name, args)) {
+      start_program(name, args);
+    } else {
+      auto p = Program::from_source("", std::string(line) + "\n");
+      push_level(std::move(p), {});
+    }
+  } catch (const RunError& e) {
+    handle_error(e.number, e.detail);
+    return;
+  }
+  run_loop(0);
+  while (!levels.empty()) end_program();
+  run_ended = false;
+}
+
+void Interpreter::run_interactive() {
+  run_ended = false;
+  push_level(Program::terminal(), {});
+  run_loop(0);
+  while (!levels.empty()) end_program();
+  run_ended = false;
+}
+
+}  // namespace telun::lang

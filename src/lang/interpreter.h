@@ -1,0 +1,168 @@
+// interpreter.h — the statement interpreter: program levels, the call and loop stacks, the
+// current line and the statement loop that dispatches each statement to its family.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lang/program_file.h"
+#include "lang/value.h"
+
+namespace telun::lang {
+
+inline constexpr int kMaxLevel = 49;       // deepest program level
+inline constexpr std::size_t kMaxCalls = 49;
+inline constexpr std::size_t kMaxLoops = 50;
+
+// What a command family tells the statement loop after a statement.
+enum class Outcome {
+  next,         // look at the character after the statement: `;`, `,`/`|` or the line end
+  go_on,        // the rest of the line, from pos, is the next statement (.if that held)
+  line_done,    // fetch the next line
+  jump,         // the position was set (jump_to); continue there
+  end_program,  // .exit: end the current program
+  leave,        // the expression call that started this statement loop has returned
+};
+
+struct Statement {
+  std::string_view text;   // the whole current line
+  std::size_t start = 0;   // where the statement starts (its keyword)
+  std::size_t pos = 0;     // scan position: after the keyword when a handler is called
+  std::uint8_t cls = 0, code = 0;
+};
+
+class Interpreter;
+using Handler = Outcome (*)(Interpreter&, Statement&);
+
+struct Position {
+  std::size_t line = 0;
+  std::size_t column = 0;
+};
+
+struct ProgramLevel {
+  std::unique_ptr<Program> program;
+  std::size_t next_line = 0;    // index of the line to fetch next
+  std::size_t loop_base = 0;    // loop-stack top at the start of the level
+  std::size_t call_base = 0;    // call depth at the start
+  int block_depth = 0;          // open .begin / `{` blocks being executed
+  std::string arguments;        // the argument text the program was started with
+};
+
+struct CallFrame {
+  bool is_call = false;         // .call (own scope) or .gosub
+  std::size_t level = 0;        // program level of the caller
+  Position ret;                 // where execution continues after the return
+  int line_number = 0;
+  std::size_t loop_top = 0;
+  int block_depth = 0;
+  std::size_t body_start = 0;   // .call: the subroutine's header line (bounds its label scan)
+  bool wants_value = false;     // made by an expression (.return(value) hands a value back)
+  std::optional<Value> result;
+};
+
+struct LoopEntry {
+  std::size_t line = 0;         // the .do line
+  int number = 0;
+  bool returning = false;       // .end_do was reached: the .do condition is evaluated again
+};
+
+// The .onerr trap.
+struct ErrorTrap {
+  enum class Kind { none, label, next_line } kind = Kind::none;
+  std::string label;
+};
+
+class Interpreter {
+ public:
+  Interpreter();
+  ~Interpreter();
+
+  // Runs a command line (`"prog" args`, 0xAC prog 0xAC args, or any statement line) at a new
+  // level 0 until everything it started has ended.
+  void run_command_line(std::string_view line);
+  // Interactive mode: the terminal device "TI:" at level 0.
+  void run_interactive();
+  // Whether a program of that name can be opened.
+  static bool can_open(std::string_view name);
+
+  // ---- state used by the command families ----
+  std::vector<ProgramLevel> levels;
+  std::vector<CallFrame> calls;
+  std::vector<LoopEntry> loops;
+  ErrorTrap trap;
+  bool run_ended = false;       // bye, `/`, or a stop: every level ends
+  bool stopped_by_error = false;
+  std::int64_t time_limit_ms = 0;   // monotonic deadline set by `end -n` (0 none)
+  int close_greyed = 0;              // `@` prefixes seen
+  std::optional<Value> pending_result;  // .return(value) of an expression call
+
+  ProgramLevel& level() { return levels.back(); }
+  Program& program() { return *levels.back().program; }
+  int level_number() const { return static_cast<int>(levels.size()) - 1; }
+
+  // The current line and where it came from.
+  std::size_t line_index() const { return cur_index_; }
+  int line_number() const;
+  std::string_view line_text() const { return cur_text_; }
+
+  // Moves execution to a line and column of the current program.
+  // after_statement: the position is the end of a statement (`;` may follow).
+  void jump_to(Position p, bool after_statement = false);
+  // Replaces the rest of execution of the current line (handlers that consumed lines).
+  void finish_line() { exhausted_ = true; }
+  // After jump_to: the line's first statement is passed over (an .else whose branch runs).
+  void skip_head();
+  // The next line of the current program, without executing it (block skips, parameter
+  // blocks). false at the end of the file.
+  bool peek_line(std::size_t index, std::string_view& text);
+
+  // Starts a program at a new level: name and argument text. Error 125 at level 49.
+  void start_program(std::string_view name, std::string_view arguments);
+  // .chain: the named program replaces the current one at the same level.
+  void chain_program(std::string_view name, std::string_view arguments);
+  // Ends the current program level (files closed, frames and loops of the level dropped).
+  void end_program();
+
+  // A call of a TELUN subroutine from an expression (the evaluators' hook).
+  Value call_from_expression(std::string_view name, std::vector<Value> args);
+
+  // Handles a raised error at the current statement: log, trap or report.
+  // Returns true when execution goes on (trapped or a warning).
+  bool handle_error(int number, const std::string& detail);
+
+  // Statement classification of text at pos (blanks skipped first); sets st.
+  void classify(std::string_view text, std::size_t pos, Statement& st);
+
+ private:
+  friend struct InterpreterTestAccess;
+  void run_loop(std::size_t stop_calls);
+  bool fetch_line();
+  void load_line(std::size_t index);
+  void prepare_line();
+  Outcome execute(Statement& st);
+  void check_limits();
+  void push_level(std::unique_ptr<Program> program, std::string_view arguments);
+
+  std::size_t cur_index_ = 0;
+  std::string_view cur_text_;
+  // The current line when joined or substituted; a nested statement loop gets a buffer of
+  // its own so that the caller's statement text stays valid.
+  std::shared_ptr<std::string> buffer_ = std::make_shared<std::string>();
+  bool cur_original_ = true;    // cur_text_ is the program line as stored (cache usable)
+  std::size_t pos_ = 0;
+  bool exhausted_ = true;
+  bool after_statement_ = false;
+  bool at_head_ = false;        // the next statement is the line's first (classified already)
+  unsigned tick_ = 0;
+};
+
+// The interpreter of the interpreter thread.
+Interpreter& interpreter();
+
+}  // namespace telun::lang

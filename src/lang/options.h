@@ -1,0 +1,36 @@
+// options.h — the run-time option switches of .enable and .disable (class-7 names), and
+// the settings of the statement loop that other commands switch (.es/.ds, .enbreak).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string_view>
+
+namespace telun::lang {
+
+// Class-7 option codes this subsystem reads itself.
+enum OptionCode : int {
+  opt_data = 2, opt_display = 3, opt_substitution = 6, opt_trace = 7, opt_radian = 19, opt_rm = 29,
+};
+inline constexpr int kOptionCount = 58;   // codes 1..57
+
+struct RunOptions {
+  std::array<bool, kOptionCount> on{};
+  bool break_enabled = false;     // .enbreak / .nobreak
+  bool is(int code) const { return code > 0 && code < kOptionCount && on[code]; }
+};
+RunOptions& run_options();
+
+// Called when an option changes (the owning Parts react: trace log, angle unit, ...).
+using OptionListener = std::function<void(int code, bool on)>;
+void add_option_listener(OptionListener listener);
+void set_option(int code, bool on);
+
+// Trace writer of the debugger (Part of a later issue): the line text with its program and
+// line number. Empty: nothing is written.
+struct TraceHooks {
+  std::function<void(std::string_view program, int line, std::string_view text)> line;
+};
+TraceHooks& trace_hooks();
+
+}  // namespace telun::lang

@@ -1,0 +1,69 @@
+// program_file.h — one program as the statement interpreter runs it: all its tokenised lines
+// (from a source file or a compiled one, the same either way), their line numbers, labels
+// and file offsets, and what the interpreter remembers about each line.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lang/label_table.h"
+#include "lang/program_lookup.h"
+#include "lang/tokenised_line.h"
+
+namespace telun::lang {
+
+// A statement start on a line whose class and code were already found.
+struct CachedStatement {
+  std::uint32_t pos = 0;    // where the statement starts (blanks skipped)
+  std::uint32_t args = 0;   // first byte after its keyword
+  std::uint8_t cls = 0, code = 0;
+};
+
+struct RunLine {
+  TokenisedLine line;        // class, code and argument text (text lines: the text)
+  std::string label;         // source programs: the label at the start of the line
+  std::uint32_t offset = 0;  // position of the line in its file
+  int number = 0;            // line number counted from 1
+  std::int32_t match = -1;   // .do/.rep: index of the line after its .end_do (-1 unknown)
+  std::vector<CachedStatement> statements;  // statements after `;` or a condition
+  bool command() const { return line.kind == LineKind::command; }
+};
+
+class Program {
+ public:
+  // Finds and reads a program along the search path (the lookup rules of program files);
+  // nullptr when there is none. A damaged compiled file is run-time error 106.
+  static std::unique_ptr<Program> open(std::string_view name, bool prefer_compiled);
+  // A source program from bytes (command lines, tests, the benchmark).
+  static std::unique_ptr<Program> from_source(std::string name, std::string bytes);
+  // The terminal device "TI:": lines are appended as the user types them.
+  static std::unique_ptr<Program> terminal();
+
+  const std::string& name() const { return name_; }
+  bool compiled() const { return compiled_; }
+  bool is_terminal() const { return terminal_; }
+
+  std::size_t line_count() const { return lines_.size(); }
+  RunLine& line(std::size_t index) { return lines_[index]; }
+  void append_line(std::string_view text);  // a typed line, tokenised here
+
+  // The line holding a file offset, and the column of the offset in its argument text.
+  bool locate_offset(std::uint32_t offset, std::size_t& index, std::size_t& column) const;
+  const LabelTable& labels() const { return labels_; }
+
+ private:
+  std::string name_;
+  bool compiled_ = false;
+  bool terminal_ = false;
+  std::vector<RunLine> lines_;
+  LabelTable labels_;
+};
+
+// A statement text again from a tokenised command (the keyword of its class and code, then
+// the arguments), for joining continued lines.
+std::string statement_text(const TokenisedLine& line);
+
+}  // namespace telun::lang

@@ -1,0 +1,22 @@
+// user_files.h — the numbered text files of a program (.open, .opena, .openr, .read, .write,
+// .close, .testfile; UTF-8 and UTF-16 variants).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace telun::lang {
+
+inline constexpr int kUserFiles = 25;
+
+// Run-time errors of user files.
+inline constexpr int kErrFileNotOpen = 7;
+inline constexpr int kErrFileInUse = 8;
+inline constexpr int kErrFileNumber = 9;
+inline constexpr int kErrFileMode = 10;
+inline constexpr int kErrFileOpen = 11;
+
+// Closes (flushing) the files opened by a program level, or every file for level -1.
+void close_user_files_of_level(int level);
+
+}  // namespace telun::lang
