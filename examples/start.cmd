@@ -1,4 +1,12 @@
-.; The example application: a greeting and a small menu of what the run time can show.
-.xyz 1 1 "WinTELUN on Linux"
-.ask "Your name: " name
-.xyz 3 1 "Hello, " + name
+.; The example application: a greeting, a framed window and a sum.
+.xyz 1 2 "WinTELUN on Linux"
+.asks name Your name:
+.xyz 3 2 "Hello, " + name + "!"
+.setn s = 0
+.setn i = 0
+.do(i < 10)
+.setn i = i + 1
+.setn s = s + i
+.end_do
+.xyz 5 2 "1 + 2 + ... + 10 = " + s
+.asks key Press Enter to end

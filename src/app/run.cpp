@@ -8,6 +8,7 @@
 
 #include "app/subsystems.h"
 #include "platform/headless/headless_host.h"
+#include "platform/tty/tty_host.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
@@ -39,9 +40,14 @@ int run(const HostOptions& options, const char* argv0) {
     return entry_hooks().table_info(options.table_info, stdout, stderr);
   }
 
-  if (options.kind == HostKind::gui || options.kind == HostKind::tty)
-    std::fprintf(stderr, "wintelun: this build has no %s host; running headless\n",
-                 options.kind == HostKind::gui ? "desktop" : "terminal");
+  const bool use_tty = options.kind == HostKind::tty ||
+                       ((options.kind == HostKind::automatic || options.kind == HostKind::gui) && platform::TtyHost::available());
+  if (options.kind == HostKind::gui)
+    std::fprintf(stderr, "wintelun: this build has no desktop host; using the %s host\n", use_tty ? "terminal" : "headless");
+  if (options.kind == HostKind::tty && !platform::TtyHost::available()) {
+    std::fprintf(stderr, "wintelun: --tty needs a terminal on standard input and output\n");
+    return 2;
+  }
 
   platform::HeadlessOptions headless;
   if (options.screen_width > 0) {
@@ -56,9 +62,15 @@ int run(const HostOptions& options, const char* argv0) {
     std::fprintf(stderr, "wintelun: unknown key %s in %s\n", bad_key.c_str(), options.keys_file.c_str());
     return 2;
   }
-  auto host = std::make_unique<platform::HeadlessHost>(headless);
-  host->push_input(keys);
-  platform::set_host(std::move(host));
+  if (use_tty) {
+    auto tty = std::make_unique<platform::TtyHost>();
+    tty->set_screen_provider(entry_hooks().tty_screen);
+    platform::set_host(std::move(tty));
+  } else {
+    auto host = std::make_unique<platform::HeadlessHost>(headless);
+    host->push_input(keys);
+    platform::set_host(std::move(host));
+  }
 
   shell::StartOptions start;
   start.arguments.push_back(argv0);

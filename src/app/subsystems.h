@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/tty/tty_host.h"
+
 namespace telun::app {
 
 // What the entry point asks of subsystems that it does not know itself.
@@ -12,6 +14,7 @@ struct EntryHooks {
   std::function<std::string()> screen_text;                  // the cell buffer as UTF-8 lines
   std::function<bool(const std::string& path)> write_png;    // the canvas as a PNG file
   std::function<int(const std::string& path, std::FILE* out, std::FILE* err)> table_info;
+  platform::TtyScreenProvider tty_screen;                    // the cells as the terminal shows them
 };
 EntryHooks& entry_hooks();
 

@@ -1,0 +1,33 @@
+#!/bin/bash
+# The terminal host in a real terminal (tmux): the program's screen appears, typed keys reach
+# its prompts, and the terminal is given back at the end.
+set -euo pipefail
+wintelun=$1
+work=$(mktemp -d)
+session=telun_tty_$$
+trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+cat > "$work/main.cmd" <<'PROG'
+.xyz 1 2 "Terminal host"
+.asks name Name:
+.xyz 3 2 "Hello, " + name
+.asks key End
+PROG
+tmux new-session -d -s "$session" -x 90 -y 30 \
+  "cd '$work' && '$wintelun' --tty --drive 'C=$work' main 'C:\\' 2>'$work/err'; echo \"EXIT=\$?\" > '$work/exit'; sleep 60"
+screen() { tmux capture-pane -p -t "$session"; }
+wait_for() {
+  for _ in $(seq 1 100); do screen | grep -aq "$1" && return 0; sleep 0.1; done
+  echo "not on the screen: $1"; screen; return 1
+}
+wait_for "Terminal host"
+wait_for "Name:"
+tmux send-keys -t "$session" "Jana"
+wait_for "Name: Jana"
+tmux send-keys -t "$session" Enter
+wait_for "Hello, Jana"
+tmux send-keys -t "$session" Enter
+for _ in $(seq 1 100); do [ -f "$work/exit" ] && break; sleep 0.1; done
+grep -q 'EXIT=0' "$work/exit"
+# The alternate screen is left: the program's text is gone from the terminal.
+for _ in $(seq 1 50); do screen | grep -aq "Hello, Jana" || exit 0; sleep 0.1; done
+echo "the terminal still shows the program's screen"; exit 1
