@@ -28,7 +28,7 @@ bool read_key_script(const std::string& path, platform::HeadlessOptions& options
 }  // namespace
 
 int run(const HostOptions& options, const char* argv0) {
-  for (const auto& d : options.drives) os::map_drive_spec(d);
+  for (const auto& d : options.drives) os::map_drive_assignment(d);
   os::map_drives_from_environment();
 
   if (!options.table_info.empty()) {

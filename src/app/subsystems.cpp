@@ -1,15 +1,62 @@
 // subsystems.cpp — the one place where subsystems are wired into each other's hooks.
 #include "app/subsystems.h"
 
+#include "data/table_info.h"
 #include "lang/interpreter_hooks.h"
+#include "lang/builtins.h"
+#include "screen/screen.h"
+#include "screen/screen_dump.h"
+#include "lang/eval_hooks.h"
+#include "lang/number.h"
+#include "shell/config.h"
+#include "shell/startup.h"
 
 namespace telun::app {
+namespace {
+
+// Numbers and the init file's colours for the evaluators.
+void wire_values() {
+  shell::add_run_hooks({.configured = [](const shell::RunConfig& config) {
+    lang::set_number_format(config.precision, config.floating_point);
+  }});
+  auto& hooks = lang::eval_hooks();
+  hooks.color_slot = [](int slot) {
+    const auto& colors = shell::config().colors;
+    return slot >= 0 && slot < static_cast<int>(colors.size()) ? colors[slot] : 0;
+  };
+  hooks.palette = [](int slot) {
+    std::array<int, 7> out{};
+    const auto& palette = shell::config().palette;
+    if (slot < 0 || slot >= static_cast<int>(palette.size())) return out;
+    for (int i = 0; i < 6; ++i) out[i] = palette[slot].rgb[i];
+    out[6] = palette[slot].extra;
+    return out;
+  };
+}
+
+// The character screen: set up after configuration, dumped at the end of a headless run.
+void wire_screen() {
+  shell::add_run_hooks({.start_screen = [](const shell::RunConfig& config) {
+    screen::init_screen(config);
+    return true;
+  }});
+  entry_hooks().screen_text = screen::dump_text;
+  entry_hooks().write_png = screen::write_png;
+}
+
+}  // namespace
 
 EntryHooks& entry_hooks() {
   static EntryHooks hooks;
   return hooks;
 }
 
-void register_subsystems() { lang::install_interpreter(); }
+void register_subsystems() {
+  wire_values();
+  wire_screen();
+  lang::install_builtins(lang::eval_hooks());
+  lang::install_interpreter();
+  entry_hooks().table_info = data::print_table_info;
+}
 
 }  // namespace telun::app

@@ -15,17 +15,6 @@ namespace {
 
 constexpr std::size_t kMaxOffset = 0xFFFFFF;
 
-bool starts_with_word(std::string_view text, std::string_view word) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  if (text.size() < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c += 32;
-    if (c != word[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string CompiledProgram::encode(const LabelTable& labels, const std::string& code, CompiledForm form,
@@ -75,7 +64,7 @@ CompiledProgram CompiledProgram::from_file_bytes(std::string bytes, CompiledForm
 CompiledProgram CompiledProgram::load(const std::string& host_path) {
   std::string bytes;
   if (!os::read_file(host_path, bytes)) raise_error(1, host_path);
-  const bool crt = host_path.size() >= 4 && starts_with_word(host_path.substr(host_path.size() - 4), ".crt");
+  const bool crt = host_path.size() >= 4 && begins_with_word(host_path.substr(host_path.size() - 4), ".crt");
   return from_file_bytes(std::move(bytes), crt ? CompiledForm::crt : CompiledForm::cmp);
 }
 
@@ -139,10 +128,10 @@ void CompiledCursor::enter_after(const TokenisedLine& line) {
       if (line.kind == LineKind::command) state_ = State::normal;
       return;
     case State::table:
-      if (starts_with_word(line.args, ".etb")) state_ = State::normal;
+      if (begins_with_word(line.args, ".etb")) state_ = State::normal;
       return;
     case State::print_list:
-      if (starts_with_word(line.args, ".epl")) state_ = State::normal;
+      if (begins_with_word(line.args, ".epl")) state_ = State::normal;
       return;
     case State::menu: {
       std::string_view t = line.args;

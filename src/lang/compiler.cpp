@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "lang/tokeniser.h"
@@ -34,15 +35,35 @@ class CompileSink : public TokenSink {
 
   std::vector<TokenisedLine> lines;
   std::size_t stored_bytes = 0;
+  std::size_t label_bytes = 0;
   LabelTable labels;
   std::vector<LabelPlace> places;
   int errors = 0;
   std::string current_text;  // the source line being tokenised (for messages)
   int current_line = 0;
 
+  // Entries by name, in table order: the compiler's lookups need not scan the whole table.
+  std::unordered_map<std::string, std::vector<int>> by_name;
+
+  // The same answer as LabelTable::find, through the name index.
+  int find(const std::string& name, int header) const {
+    const auto it = by_name.find(name);
+    if (it == by_name.end()) return -1;
+    if (header >= 0) {
+      if (labels.entries[header].name == name) return header;
+      for (int i : it->second)
+        if (i > header && places[i].subroutine == header) return i;
+    }
+    for (int i : it->second)
+      if (!(labels.entries[i].flags & kLabelLocal)) return i;
+    return -1;
+  }
+
   void emit(TokenisedLine&& line, int) override {
     for (auto& p : pending_) {
       places.push_back({lines.size() + p.line_delta, p.args, p.entry.flags == kLabelHeader ? -1 : subroutine_});
+      if (p.entry.flags != kLabelEnd) by_name[p.entry.name].push_back(static_cast<int>(labels.entries.size()));
+      label_bytes += p.entry.name.size() + 8;
       labels.entries.push_back(std::move(p.entry));
       if (labels.entries.back().flags == kLabelHeader) subroutine_ = static_cast<int>(labels.entries.size()) - 1;
       if (labels.entries.back().flags == kLabelEnd) subroutine_ = -1;
@@ -91,7 +112,9 @@ class CompileSink : public TokenSink {
       auto strict = [](std::uint8_t f) { return (f & kLabelAlone) || f == kLabelHeader; };
       return strict(flags) || strict(other.flags);
     };
-    for (std::size_t i = 0; i < labels.entries.size(); ++i) {
+    const auto it = by_name.find(name);
+    if (it == by_name.end()) return false;
+    for (int i : it->second) {
       if (clashes(labels.entries[i], places[i].subroutine)) return true;
     }
     return false;
@@ -123,7 +146,7 @@ void resolve_and_lay_out(CompileSink& sink, CompiledCode& out) {
     std::size_t taken = 0;
     const std::string name = literal_label(l.args, taken);
     if (name.empty()) continue;
-    int found = sink.labels.find(name, subroutine);
+    int found = sink.find(name, subroutine);
     if (found < 0) continue;
     const bool is_call = l.code == 45;
     if (entries[found].flags == kLabelHeader && !is_call) {
@@ -168,14 +191,14 @@ CompiledCode compile_lines(ProgramReader& reader, const PrintFn& print) {
     sink.current_line = reader.line_number();
     tokeniser.process(line, reader.line_number());
     const std::size_t work_area = std::max(2 * reader.bytes_read() + kMinWorkArea, kMinWorkArea);
-    if (sink.stored_bytes + sink.labels.stored_size() + kWorkReserve > work_area) {
+    if (sink.stored_bytes + sink.label_bytes + kWorkReserve > work_area) {
       sink.message("Malo RAM pameti pro preklad!", true);
       out.abandoned = true;
       break;
     }
   }
   if (!out.abandoned && !tokeniser.finish()) out.abandoned = true;
-  if (!out.abandoned && 4 + sink.labels.stored_size() + sink.stored_bytes + 3 > kMaxFileSize) {
+  if (!out.abandoned && 4 + sink.label_bytes + sink.stored_bytes + 3 > kMaxFileSize) {
     sink.message("Malo RAM pameti pro preklad!", true);
     out.abandoned = true;
   }

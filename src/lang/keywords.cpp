@@ -38,7 +38,6 @@ std::string expand_marks(std::string_view raw, bool& alone) {
 
 struct Table {
   std::vector<Keyword> entries;
-  std::array<bool, kMaxKeywordLength + 1> has_length{};
 };
 
 Table build_table() {
@@ -60,7 +59,6 @@ Table build_table() {
     kw.cls = static_cast<std::uint8_t>(cls);
     kw.code = static_cast<std::uint8_t>(code);
     if (kw.text.empty() || kw.text.size() > kMaxKeywordLength) throw std::logic_error("bad keyword table line");
-    table.has_length[kw.text.size()] = true;
     table.entries.push_back(std::move(kw));
   }
   // Of equal texts (an option name that is also a shell command) the command comes first, so
@@ -85,25 +83,44 @@ unsigned char ascii_lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 3
 
 }  // namespace
 
+bool begins_with_word(std::string_view text, std::string_view word) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (ascii_lower(text[i]) != static_cast<unsigned char>(word[i])) return false;
+  }
+  return true;
+}
+
 std::span<const Keyword> keyword_table() { return table().entries; }
 
+// Walks the sorted table one character at a time: the entries that share the first L
+// characters of the text form one range, which the next character narrows by binary
+// search. An entry that is exactly those L characters is a match; the longest one wins.
 const Keyword* match_keyword(std::string_view text, int only_class) {
-  const Table& t = table();
-  char lowered[kMaxKeywordLength];
-  std::size_t n = std::min(text.size(), kMaxKeywordLength);
-  for (std::size_t i = 0; i < n; ++i) lowered[i] = static_cast<char>(ascii_lower(text[i]));
-  for (std::size_t len = n; len > 0; --len) {
-    if (!t.has_length[len]) continue;
-    std::string_view key(lowered, len);
-    auto it = std::lower_bound(t.entries.begin(), t.entries.end(), key,
-                               [](const Keyword& k, std::string_view s) { return k.text < s; });
-    for (; it != t.entries.end() && it->text == key; ++it) {
-      if (only_class >= 0 && it->cls != only_class) continue;
-      if (it->alone && !ends_word(text, len)) continue;
-      return &*it;
+  const auto& entries = table().entries;
+  std::size_t lo = 0, hi = entries.size();
+  const Keyword* best = nullptr;
+  const std::size_t n = std::min(text.size(), kMaxKeywordLength);
+  for (std::size_t len = 1; len <= n && lo < hi; ++len) {
+    const auto c = ascii_lower(text[len - 1]);
+    while (lo < hi && entries[lo].text.size() < len) ++lo;  // the shorter ones sort first
+    auto char_at = [len](const Keyword& k) { return static_cast<unsigned char>(k.text[len - 1]); };
+    auto first = std::lower_bound(entries.begin() + lo, entries.begin() + hi, c,
+                                  [&](const Keyword& k, unsigned char v) { return char_at(k) < v; });
+    auto last = std::upper_bound(first, entries.begin() + hi, c,
+                                 [&](unsigned char v, const Keyword& k) { return v < char_at(k); });
+    lo = first - entries.begin();
+    hi = last - entries.begin();
+    for (std::size_t i = lo; i < hi && entries[i].text.size() == len; ++i) {
+      const Keyword& kw = entries[i];
+      if (only_class >= 0 && kw.cls != only_class) continue;
+      if (kw.alone && !ends_word(text, len)) continue;
+      best = &kw;
+      break;
     }
   }
-  return nullptr;
+  return best;
 }
 
 StatementClass classify_statement(std::string_view line) {

@@ -49,4 +49,7 @@ StatementClass classify_statement(std::string_view line);
 // Whether a byte is a blank between words (space or tab).
 inline bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
 
+// Whether `text`, after leading blanks, begins with `word` (lower case), ignoring ASCII case.
+bool begins_with_word(std::string_view text, std::string_view word);
+
 }  // namespace telun::lang

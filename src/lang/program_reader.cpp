@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "lang/keywords.h"
 #include "lang/tokeniser.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -16,11 +17,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-bool starts_with_nocase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  return lower_internal(s.substr(0, prefix.size())) == prefix;
 }
 
 bool has_extension(std::string_view name, std::string_view ext) {
@@ -137,7 +133,7 @@ bool ProgramReader::next_line(std::string& line) {
     if (from_program) ++line_number_;
     if (conditions_ && handle_conditional(line)) continue;
     const std::string_view body = trim(line);
-    if (starts_with_nocase(body, "/i,")) {
+    if (begins_with_word(body, "/i,")) {
       start_include(trim(body.substr(3)));
       continue;
     }

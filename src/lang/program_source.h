@@ -3,7 +3,8 @@
 //
 // Source programs have no label table (labels are found by scanning, see source_labels());
 // compiled ones carry theirs. Positions are byte offsets in the program file, usable with
-// seek() (jump targets, loop starts, return addresses).
+// seek() (jump targets, loop starts, return addresses). A resolved .call points at the
+// header's parameter list: read from there, it comes as a text line "(a,b)".
 #pragma once
 
 #include <deque>

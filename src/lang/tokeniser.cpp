@@ -23,17 +23,6 @@ std::string_view trim_right(std::string_view s) {
   return s;
 }
 
-bool starts_with_word(std::string_view line, std::string_view word) {  // case-insensitive
-  line = trim_left(line);
-  if (line.size() < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = line[i];
-    if (c >= 'A' && c <= 'Z') c += 32;
-    if (c != word[i]) return false;
-  }
-  return true;
-}
-
 // Commands whose trailing blanks are data: the screen-output commands, .gosub, `;` lines
 // and #wchar.
 bool keeps_trailing_blanks(std::uint8_t cls, std::uint8_t code) {
@@ -173,7 +162,7 @@ void SourceTokeniser::process_block_line(const std::string& line, int line_numbe
       const std::string_view args = trim_left(trim_right(std::string_view(line).substr(sc.args_start)));
       const bool disable_data = sc.cls == 6 && sc.code == 10 && lower_internal(args) == "data";
       const bool close = sc.cls == 6 && sc.code == 5;
-      if (disable_data || close || starts_with_word(line, ".ddt")) {
+      if (disable_data || close || begins_with_word(line, ".ddt")) {
         sink_.emit(TokenisedLine::command(kDataBlockMarker, 0), line_number);
         block_ = Block::none;
         if (close) emit_command(line, sc.args_start, 6, 5, line_number);
@@ -185,7 +174,7 @@ void SourceTokeniser::process_block_line(const std::string& line, int line_numbe
     case Block::table:
     case Block::print_list:
       sink_.emit(TokenisedLine::text(line), line_number);
-      if (starts_with_word(line, block_ == Block::table ? ".etb" : ".epl")) block_ = Block::none;
+      if (begins_with_word(line, block_ == Block::table ? ".etb" : ".epl")) block_ = Block::none;
       return;
     case Block::menu:
       sink_.emit(TokenisedLine::text(line), line_number);

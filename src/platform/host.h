@@ -28,6 +28,7 @@ struct CanvasView {
   int stride = 0;                       // bytes per row
   int bits_per_pixel = 8;               // 4, 8 or 24
   const std::uint32_t* palette = nullptr;  // 256 entries 0x00RRGGBB for 4 and 8 bits per pixel
+  bool bottom_up = false;               // pixels holds the bottom row first (row y at height-1-y)
 };
 
 // Cells of the character screen, for hosts that show text rather than pixels (terminal) and

@@ -207,6 +207,8 @@ int run_time(const StartOptions& options) {
   int exit_code = 0;
   if (!configure(options, cfg, exit_code)) return exit_code;
   for (const auto& h : g_run_hooks)
+    if (h.configured) h.configured(cfg);
+  for (const auto& h : g_run_hooks)
     if (h.start_screen && !h.start_screen(cfg)) return 4;
 
   host.set_title(os::internal_to_utf8(title_for(cfg)));

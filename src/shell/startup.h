@@ -27,6 +27,8 @@ const InterpreterHooks& interpreter_hooks();
 
 // Further subsystems' start and end of the run (screen set-up, closing files, ...).
 struct RunHooks {
+  // After configuration, before the screen: subsystems take their settings.
+  std::function<void(const RunConfig&)> configured;
   // After configuration, before the interpreter starts; false ends the run (exit code 4).
   std::function<bool(const RunConfig&)> start_screen;
   // At the end of the run, before the history file is written.

@@ -23,8 +23,8 @@ for mode in $modes; do
   done
 
   if [ "$mode" != source ]; then
-    # Compiled modes: every source becomes .cmp or .crt and the source goes away.
-    flag=; [ "$mode" = crt ] && flag=/rt
+    # Compiled modes: every source becomes .cmp (/sr) or .crt (/rt) and the source goes away.
+    flag=/sr; [ "$mode" = crt ] && flag=/rt
     for src in "$work"/*.cmd "$work"/*.prg; do
       [ -e "$src" ] || continue
       if ! (cd "$work" && "$bin_dir/tlcmp" $flag "$(basename "$src")" >/dev/null); then
@@ -35,6 +35,11 @@ for mode in $modes; do
   fi
 
   args=main; [ -f "$case_dir/args" ] && args=$(cat "$case_dir/args")
+  # A name without an extension never finds a .crt file: name the start program's file.
+  if [ "$mode" = crt ]; then
+    first=${args%% *}; rest=${args#"$first"}
+    [[ $first == *.* ]] || args="$first.crt$rest"
+  fi
   host_args=; [ -f "$case_dir/host_args" ] && host_args=$(cat "$case_dir/host_args")
   keys=(); [ -f "$case_dir/keys" ] && keys=(--keys "$case_dir/keys")
   # The case's args are split by the shell on blanks; quotes in them are kept

@@ -126,15 +126,15 @@ std::optional<std::string> mapped_drive(char drive) {
   return state().dirs[i];
 }
 
-bool map_drive_spec(std::string_view spec) {
-  if (spec.size() < 3 || spec[1] != '=' || drive_index(spec[0]) < 0) return false;
-  std::string dir(spec.substr(2));
+bool map_drive_assignment(std::string_view assignment) {
+  if (assignment.size() < 3 || assignment[1] != '=' || drive_index(assignment[0]) < 0) return false;
+  std::string dir(assignment.substr(2));
   if (dir.empty()) return false;
   if (dir[0] != '/') {
     const std::string cwd = current_directory();
     dir = (cwd == "/" ? "" : cwd) + "/" + dir;
   }
-  map_drive(spec[0], dir);
+  map_drive(assignment[0], dir);
   return true;
 }
 
@@ -145,7 +145,7 @@ void map_drives_from_environment() {
   while (!all.empty()) {
     const auto semi = all.find(';');
     const std::string_view item = all.substr(0, semi);
-    if (item.size() >= 3 && !mapped_drive(item[0])) map_drive_spec(item);
+    if (item.size() >= 3 && !mapped_drive(item[0])) map_drive_assignment(item);
     if (semi == std::string_view::npos) break;
     all.remove_prefix(semi + 1);
   }

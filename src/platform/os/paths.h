@@ -21,7 +21,7 @@ std::optional<std::string> mapped_drive(char drive);
 // Reads WINTELUN_DRIVES; entries already mapped (from the command line) are kept.
 void map_drives_from_environment();
 // Parses "X=DIR"; false when malformed.
-bool map_drive_spec(std::string_view spec);
+bool map_drive_assignment(std::string_view assignment);
 
 char current_drive();
 void set_current_drive(char drive);

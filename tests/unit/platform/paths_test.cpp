@@ -48,11 +48,11 @@ TEST_F(Paths, DriveSeparatorsAndCase) {
 }
 
 TEST_F(Paths, DriveSpecs) {
-  EXPECT_TRUE(map_drive_spec("d=/mnt/share/"));
+  EXPECT_TRUE(map_drive_assignment("d=/mnt/share/"));
   EXPECT_EQ(mapped_drive('D').value_or(""), "/mnt/share");
-  EXPECT_FALSE(map_drive_spec("dd=/x"));
-  EXPECT_FALSE(map_drive_spec("1=/x"));
-  EXPECT_FALSE(map_drive_spec("E="));
+  EXPECT_FALSE(map_drive_assignment("dd=/x"));
+  EXPECT_FALSE(map_drive_assignment("1=/x"));
+  EXPECT_FALSE(map_drive_assignment("E="));
   unmap_drive('D');
 }
 

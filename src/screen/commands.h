@@ -1,0 +1,61 @@
+// commands.h — the screen and window commands of the language over parsed arguments.
+//
+// Rows and columns are cells counted from 0 inside the current window; texts are internal
+// bytes with their in-line control codes (trailing blanks are data). The forms are in
+// docs/language.md under "Character screen".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace telun::screen {
+
+// .xyz r,c,text / .xyzl (then a new line) / .xyzr .xyzlr (the caret stays where it was).
+void cmd_xyz(int row, int col, std::string_view text, bool new_line = false, bool keep_caret = false);
+// .xyzn text / .xyznr: at the writing position.
+void cmd_xyzn(std::string_view text, bool keep_caret = false);
+// .xy r,c moves the writing position and the caret; .xyr moves only the writing position.
+void cmd_xy(int row, int col, bool move_caret = true);
+// .cls: clears the current window to its attribute and puts the position home.
+void cmd_cls();
+
+struct OknoArgs {
+  int top = 0, left = 0, height = 1, width = 1;  // outer rectangle in cells of the screen
+  int attribute = -1;                            // -1: the current window's
+  int frame = 2;                                 // frame style, 0 none
+  std::string title;                             // internal bytes
+  int title_alignment = 1;                       // 0 left, 1 centred, 2 right
+  std::string footer;
+  int footer_alignment = 1;
+  int flags = -1;                                // -1: shadow as .setshadow says
+};
+// .okno( / .window(: opens a window over the current one; returns its number (-1: too many).
+int cmd_okno(const OknoArgs& args);
+// .opnwin( n: shows hidden window n again; .clswin( n hides it; .remwin( n closes windows
+// from the top down to n. n < 0: the current window.
+void cmd_opnwin(int n);
+void cmd_clswin(int n);
+void cmd_remwin(int n);
+// .setshadow 0|1: whether .okno( windows get a shadow by default.
+void cmd_setshadow(bool on);
+bool default_shadow();
+
+// .set_attr a: the attribute of further output in the current window.
+void cmd_set_attr(std::uint16_t attribute);
+// .setfnt n: font n for further output (attribute bits 8..14).
+void cmd_setfnt(int font);
+// .setfntw "file": reads another font definition file; false when it cannot be read.
+bool cmd_setfntw(const std::string& host_path);
+// .frame style[,title[,align[,footer[,align]]]]: a frame on the current window's edge.
+void cmd_frame(int style, std::string_view title = {}, int title_alignment = 1, std::string_view footer = {},
+               int footer_alignment = 1);
+// .line_char r,c,ch[,mask]: a line character merged with the cell's.
+void cmd_line_char(int row, int col, unsigned char internal_char, int mask = 0xFF);
+// .codepage n: the internal code page (0..7) or keyboard variant (20, 21, 22).
+void cmd_codepage(int n);
+
+// $wXX and $hXX: `which` is 'w' (current window) or 'h' (main area); false for an unknown code.
+bool geometry_value(char which, std::string_view code, long& value);
+
+}  // namespace telun::screen

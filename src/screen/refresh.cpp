@@ -1,0 +1,167 @@
+// refresh.cpp — scrolling, dirty rectangles, batched drawing and the caret.
+#include <algorithm>
+
+#include "platform/host.h"
+#include "screen/kamenicky.h"
+#include "screen/screen.h"
+
+namespace telun::screen {
+namespace {
+
+CaretState& caret_state() {
+  static CaretState c;
+  return c;
+}
+
+// Cells as code points, for hosts that draw text.
+struct CellMirror {
+  std::vector<std::uint32_t> code_points;
+  std::vector<std::uint16_t> attributes;
+};
+CellMirror& mirror() {
+  static CellMirror m;
+  return m;
+}
+
+void publish_cells(int first_row, int last_row) {
+  Screen& s = screen();
+  const int columns = s.columns, rows = s.rows;
+  CellMirror& m = mirror();
+  const std::size_t n = static_cast<std::size_t>(columns) * rows;
+  if (m.code_points.size() != n) {
+    m.code_points.assign(n, ' ');
+    m.attributes.assign(n, 0);
+    first_row = 0, last_row = rows - 1;
+  }
+  for (int r = std::max(0, first_row); r <= std::min(last_row, rows - 1); ++r)
+    for (int c = 0; c < columns; ++c) {
+      const Cell& cell = s.cells()[static_cast<std::size_t>(r) * columns + c];
+      m.code_points[static_cast<std::size_t>(r) * columns + c] = kamenicky_to_unicode(cell.character & 0xFF);
+      m.attributes[static_cast<std::size_t>(r) * columns + c] = cell.attribute;
+    }
+  platform::host().cells_changed({m.code_points.data(), m.attributes.data(), columns, rows});
+}
+
+void show_caret() {
+  CaretState& c = caret_state();
+  platform::Caret out;
+  if (c.shape != 32 && screen().batch_depth == 0) {
+    out.shape = c.shape == 0 ? platform::CaretShape::block
+              : c.shape == 4 ? platform::CaretShape::half_block
+              : c.shape == 7 ? platform::CaretShape::vertical_bar
+                             : platform::CaretShape::underline;
+    out.x = c.x, out.y = c.y, out.width = c.width, out.height = c.height;
+  }
+  c.visible = out.shape != platform::CaretShape::hidden;
+  platform::host().set_caret(out);
+}
+
+}  // namespace
+
+void invalidate(int x, int width, int y, int height) {
+  Screen& s = screen();
+  if (s.canvas.empty()) return;
+  platform::PixelRect r{x, y, width, height};
+  if (r.x < 0) r.width += r.x, r.x = 0;
+  if (r.y < 0) r.height += r.y, r.y = 0;
+  r.width = std::min(r.width, s.canvas.width() - r.x);
+  r.height = std::min(r.height, s.canvas.height() - r.y);
+  if (r.empty()) return;
+  if (s.canvas.bits_per_pixel() == 4) {
+    const int right = (r.x + r.width + 7) / 8 * 8;
+    r.x = r.x / 8 * 8;
+    r.width = std::min(right, s.canvas.width()) - r.x;
+  }
+  if (s.batch_depth > 0) {
+    if (s.dirty.empty()) {
+      s.dirty = r;
+    } else {
+      const int right = std::max(s.dirty.x + s.dirty.width, r.x + r.width);
+      const int bottom = std::max(s.dirty.y + s.dirty.height, r.y + r.height);
+      s.dirty.x = std::min(s.dirty.x, r.x), s.dirty.y = std::min(s.dirty.y, r.y);
+      s.dirty.width = right - s.dirty.x, s.dirty.height = bottom - s.dirty.y;
+    }
+    return;
+  }
+  platform::host().canvas_changed(s.canvas.view(), r);
+  publish_cells(r.y / s.cell_h, (r.y + r.height - 1) / s.cell_h);
+}
+
+void invalidate_rect(int left, int right, int top, int bottom) { invalidate(left, right - left, top, bottom - top); }
+
+void begin_batch() {
+  Screen& s = screen();
+  if (s.batch_depth++ == 0) {
+    s.dirty = {};
+    if (caret_state().visible) platform::host().set_caret({});
+  }
+}
+
+void end_batch() {
+  Screen& s = screen();
+  if (s.batch_depth == 0) return;
+  if (--s.batch_depth > 0) return;
+  const platform::PixelRect r = s.dirty.empty() ? platform::PixelRect{0, 0, s.canvas.width(), s.canvas.height()} : s.dirty;
+  s.dirty = {};
+  invalidate(r.x, r.width, r.y, r.height);
+  show_caret();
+}
+
+void scroll_rect(int top, int left, int height, int width, int lines, std::uint16_t attribute, char32_t fill) {
+  Screen& s = screen();
+  if (s.canvas.empty() || height <= 0 || width <= 0) return;
+  if (std::abs(lines) >= height) lines = 0;  // everything moves out: clear it all
+  s.canvas.move_rows(left, top, width, height, -lines);
+  // Cells move by whole cell rows.
+  const int columns = s.columns, c0 = std::max(0, left / s.cell_w);
+  const int c1 = std::min({columns, (left + width) / s.cell_w, c0 + kScrollMaxColumns});
+  const int r0 = top / s.cell_h, r1 = std::min<int>(s.rows, (top + height) / s.cell_h);
+  const int cell_lines = lines / s.cell_h;
+  if (cell_lines != 0 && c1 > c0 && std::abs(cell_lines) < r1 - r0) {
+    Cell* cells = s.cells();
+    auto copy_row = [&](int to, int from) {
+      std::copy(cells + static_cast<std::size_t>(from) * columns + c0, cells + static_cast<std::size_t>(from) * columns + c1,
+                cells + static_cast<std::size_t>(to) * columns + c0);
+    };
+    if (cell_lines > 0)
+      for (int r = r0; r + cell_lines < r1; ++r) copy_row(r, r + cell_lines);
+    else
+      for (int r = r1 - 1; r + cell_lines >= r0; --r) copy_row(r, r + cell_lines);
+  }
+  // Clear the freed part (everything when lines is 0).
+  int clear_top = top, clear_height = height;
+  if (lines > 0) clear_top = top + height - lines, clear_height = lines;
+  if (lines < 0) clear_height = -lines;
+  {
+    const int n = std::max(0, width / std::max(1, s.cell_w));
+    std::vector<char32_t> blanks(static_cast<std::size_t>(n), fill);
+    Rgb fg, bg;
+    attribute_colors(attribute, fg, bg);
+    const bool user = attr_user(attribute) && (attribute & 0xFF) < colors().user.size();
+    s.canvas.fill(left, clear_top, width, clear_height, s.canvas.pixel_value(user ? -1 : attr_background(attribute), bg));
+    for (int y = clear_top / s.cell_h * s.cell_h; y < clear_top + clear_height; y += s.cell_h)
+      if (!blanks.empty()) draw_run(y, left, blanks.data(), n, attribute, width);
+  }
+  invalidate(left, width, top, height);
+}
+
+void set_cursor(int row, int col) {
+  Screen& s = screen();
+  CaretState& c = caret_state();
+  c.x = col * s.cell_w;
+  c.y = row * s.cell_h;
+  c.height = s.cell_h;
+  c.width = c.shape <= 7 ? (8 - c.shape) * s.cell_w / 8 : 0;
+  show_caret();
+}
+
+void set_cursor_shape(int shape) {
+  CaretState& c = caret_state();
+  c.shape = (shape >= 0 && shape <= 7) ? shape : 32;
+  c.width = c.shape <= 7 ? (8 - c.shape) * screen().cell_w / 8 : 0;
+  show_caret();
+}
+
+const CaretState& caret() { return caret_state(); }
+
+}  // namespace telun::screen

@@ -1,0 +1,214 @@
+// windows.cpp — opening, hiding, showing and closing text windows.
+#include "screen/windows.h"
+
+#include <algorithm>
+
+#include "platform/os/text.h"
+#include "screen/fonts.h"
+#include "screen/kamenicky.h"
+
+namespace telun::screen {
+namespace {
+
+struct Stack {
+  std::vector<Window> windows;
+  int current = 1;
+  bool hint_shown = false;
+  SavedArea under_hint;  // what the hint covers, put back when the last window closes
+};
+Stack& stack() {
+  static Stack s;
+  return s;
+}
+
+PixelBox full_screen() {
+  const Screen& s = screen();
+  return {0, 0, s.rows * s.cell_h, s.columns * s.cell_w};
+}
+
+void save_area(SavedArea& a) {
+  Screen& s = screen();
+  a.pixels = s.canvas.save(a.box.left, a.box.top, a.box.width(), a.box.height());
+  a.row = a.box.top / s.cell_h, a.col = a.box.left / s.cell_w;
+  a.rows = std::min<int>(s.rows - a.row, (a.box.height() + s.cell_h - 1) / s.cell_h);
+  a.cols = std::min<int>(s.columns - a.col, (a.box.width() + s.cell_w - 1) / s.cell_w);
+  a.cells.resize(static_cast<std::size_t>(a.rows) * a.cols);
+  for (int r = 0; r < a.rows; ++r)
+    for (int c = 0; c < a.cols; ++c) a.cells[static_cast<std::size_t>(r) * a.cols + c] = *s.cell(a.row + r, a.col + c);
+}
+
+void restore_area(const SavedArea& a) {
+  Screen& s = screen();
+  s.canvas.restore(a.box.left, a.box.top, a.box.width(), a.box.height(), a.pixels);
+  for (int r = 0; r < a.rows; ++r)
+    for (int c = 0; c < a.cols; ++c) *s.cell(a.row + r, a.col + c) = a.cells[static_cast<std::size_t>(r) * a.cols + c];
+  invalidate(a.box.left, a.box.width(), a.box.top, a.box.height());
+}
+
+// Swaps the screen under the saved area with what the area holds.
+void swap_area(SavedArea& a) {
+  SavedArea now;
+  now.box = a.box;
+  save_area(now);
+  restore_area(a);
+  a = std::move(now);
+}
+
+// The shadow darkens what lies to the right (two cells) and below (one line).
+void draw_shadow(const PixelBox& outer) {
+  Screen& s = screen();
+  const std::uint16_t shadow_attr = 0x07;
+  auto shade = [&](int row, int col) {
+    if (row < 0 || col < 0 || row >= s.rows || col >= s.columns) return;
+    const char32_t cp = kamenicky_to_unicode(static_cast<std::uint8_t>(s.cell(row, col)->character));
+    draw_run(row * s.cell_h, col * s.cell_w, &cp, 1, shadow_attr);
+  };
+  const int top = outer.top / s.cell_h + 1, bottom = outer.bottom / s.cell_h, right = outer.right / s.cell_w;
+  for (int r = top; r <= bottom; ++r)
+    for (int c = right; c < right + 2; ++c) shade(r, c);
+  for (int c = outer.left / s.cell_w + 2; c < right; ++c) shade(bottom, c);
+}
+
+void write_hint() {
+  Screen& s = screen();
+  SavedArea& a = stack().under_hint;
+  a.box = {0, s.cell_w, s.cell_h, 10 * s.cell_w};
+  save_area(a);
+  const char* hint = "F9-odkryj";
+  std::vector<char32_t> text(hint, hint + 9);
+  draw_run(0, s.cell_w, text.data(), static_cast<int>(text.size()), stack().windows[0].attribute);
+}
+
+}  // namespace
+
+void reset_windows() {
+  Stack& st = stack();
+  st.windows.assign(2, Window{});
+  const CellMetrics& m = cell_metrics();
+  for (Window& w : st.windows) {
+    w.outer = w.inner = full_screen();
+    w.line_height = m.height10 / 10;
+    w.advance = m.width10 / 10;
+    w.attribute = w.default_attribute = kDefaultAttribute;
+  }
+  st.windows[0].state = kFixed;
+  st.current = 1;
+  st.hint_shown = false;
+}
+
+int open_window(const WindowSpec& spec) {
+  Stack& st = stack();
+  Screen& s = screen();
+  if (st.windows.empty()) reset_windows();
+  if (static_cast<int>(st.windows.size()) >= kMaxWindows) return -1;
+  Window w;
+  w.attribute = w.default_attribute = spec.attribute;
+  w.flags = spec.flags;
+  w.frame_style = frame_chars(spec.frame_style) ? spec.frame_style : 0;
+  const PixelBox screen_box = full_screen();
+  int width = std::max(1, spec.width) * s.cell_w, height = std::max(1, spec.height) * s.cell_h;
+  int left = std::max(0, spec.left) * s.cell_w, top = std::max(0, spec.top) * s.cell_h;
+  if (spec.flags & kWindowEnlarge) width += 32, height += 32, left -= 16, top -= 16;
+  width = std::min(width, screen_box.width());
+  height = std::min(height, screen_box.height());
+  left = std::clamp(left, 0, screen_box.width() - width);
+  top = std::clamp(top, 0, screen_box.height() - height);
+  w.outer = {top, left, top + height, left + width};
+  w.shadow = (spec.flags & kWindowShadow) && left + width + 2 * s.cell_w <= screen_box.width() &&
+             top + height + s.cell_h <= screen_box.height();
+  w.inner = w.outer;
+  if (w.frame_style)
+    w.inner = {top + s.cell_h, left + s.cell_w, std::max(top + s.cell_h, top + height - s.cell_h),
+               std::max(left + s.cell_w, left + width - s.cell_w)};
+  w.saved.box = w.outer;
+  if (w.shadow) w.saved.box.right += 2 * s.cell_w, w.saved.box.bottom += s.cell_h;
+  w.line_height = s.cell_h;
+  w.advance = s.cell_w;
+  w.x = w.inner.left, w.y = w.inner.top;
+  w.below = st.current;
+
+  begin_batch();
+  const bool first_over_main = st.windows.size() == 2;
+  if (first_over_main && !st.hint_shown) {
+    write_hint();
+    st.hint_shown = true;
+  }
+  save_area(w.saved);
+  scroll_rect(w.outer.top, w.outer.left, w.outer.height(), w.outer.width(), 0, w.attribute);
+  if (w.frame_style) draw_frame(w.outer, w.frame_style, w.attribute, spec.title, spec.footer);
+  if (w.shadow) draw_shadow(w.outer);
+  end_batch();
+  st.windows.push_back(std::move(w));
+  st.current = static_cast<int>(st.windows.size()) - 1;
+  return st.current;
+}
+
+void hide_window(int n) {
+  Stack& st = stack();
+  if (n < 2 || n >= static_cast<int>(st.windows.size())) return;
+  Window& w = st.windows[n];
+  if (w.state != kShown && w.state != kShownNoRedraw) return;
+  swap_area(w.saved);
+  w.state = kHidden;
+}
+
+void show_window(int n) {
+  Stack& st = stack();
+  if (n < 2 || n >= static_cast<int>(st.windows.size())) return;
+  Window& w = st.windows[n];
+  if (w.state != kHidden) return;
+  swap_area(w.saved);
+  w.state = kShown;
+}
+
+void close_windows_down_to(int n) {
+  Stack& st = stack();
+  n = std::max(n, 2);
+  begin_batch();
+  while (static_cast<int>(st.windows.size()) > n) {
+    Window& w = st.windows.back();
+    if (w.state != kHidden) restore_area(w.saved);
+    st.current = std::clamp(w.below, 1, static_cast<int>(st.windows.size()) - 2);
+    st.windows.pop_back();
+  }
+  if (st.hint_shown && st.windows.size() == 2) {
+    restore_area(st.under_hint);
+    st.hint_shown = false;
+  }
+  end_batch();
+}
+
+void uncover_screen(const std::function<void()>& wait_key) {
+  Stack& st = stack();
+  const int top = static_cast<int>(st.windows.size()) - 1;
+  std::vector<bool> was_hidden(st.windows.size());
+  for (int n = top; n >= 2; --n) {
+    was_hidden[n] = st.windows[n].state == kHidden;
+    hide_window(n);
+  }
+  const CaretState saved_caret = caret();
+  if (wait_key) wait_key();
+  for (int n = 2; n <= top; ++n)
+    if (!was_hidden[n]) show_window(n);
+  set_cursor_shape(saved_caret.shape);
+  set_cursor(saved_caret.y / std::max(1, screen().cell_h), saved_caret.x / std::max(1, screen().cell_w));
+}
+
+int current_window_number() { return stack().current; }
+int window_count() { return static_cast<int>(stack().windows.size()); }
+
+Window& window(int n) {
+  Stack& st = stack();
+  if (st.windows.empty()) reset_windows();
+  return st.windows[std::clamp(n, 0, static_cast<int>(st.windows.size()) - 1)];
+}
+
+Window& current_window() { return window(stack().current); }
+
+bool select_window(int n) {
+  if (n < 0 || n >= window_count()) return false;
+  stack().current = n;
+  return true;
+}
+
+}  // namespace telun::screen

@@ -1,0 +1,87 @@
+// windows.h — the stack of text windows with their frames, save-under and shadows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "screen/screen.h"
+
+namespace telun::screen {
+
+inline constexpr unsigned kWindowShadow = 0x10;
+inline constexpr unsigned kWindowEnlarge = 0x200;  // 16 pixels more each way
+inline constexpr int kMaxWindows = 64;
+
+enum WindowState : int { kShown = 0, kHidden = 1, kShownNoRedraw = 2, kFixed = 255 };
+
+struct PixelBox {
+  int top = 0, left = 0, bottom = 0, right = 0;  // bottom and right exclusive
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+};
+
+struct SavedArea {
+  PixelBox box;                      // pixels covered, shadow included
+  std::vector<std::uint8_t> pixels;
+  int row = 0, col = 0, rows = 0, cols = 0;
+  std::vector<Cell> cells;
+};
+
+struct Window {
+  int state = kShown;
+  std::uint16_t attribute = kDefaultAttribute, default_attribute = kDefaultAttribute;
+  unsigned flags = 0;
+  bool shadow = false, wrap = true, record_form = false, paging = false, saves_pixels = true;
+  PixelBox outer, inner;
+  int x = 0, y = 0;                 // writing position, pixels
+  int line_height = 16, advance = 8, line_offset = 0;
+  int frame_style = 0;
+  char32_t fill = ' ';
+  int below = 0;                    // the window it was opened over
+  int context = 0;                  // screen context it lives in
+  int paging_counter = 0;
+  SavedArea saved;
+};
+
+struct FrameText {
+  std::string text;                 // internal bytes
+  int alignment = 0;                // 0 left, 1 centred, 2 right
+};
+
+struct WindowSpec {
+  int top = 0, left = 0, height = 1, width = 1;  // cells, outer rectangle
+  std::uint16_t attribute = kDefaultAttribute;
+  unsigned flags = 0;
+  int frame_style = 0;
+  FrameText title, footer;
+};
+
+// Windows 0 (whole screen) and 1 (main area), nothing else.
+void reset_windows();
+// Opens a window over the current one and makes it current; returns its number, or -1
+// when the stack is full.
+int open_window(const WindowSpec& spec);
+void hide_window(int n);
+void show_window(int n);
+// Closes windows from the top down to n (n itself included); window 1 and 0 stay.
+void close_windows_down_to(int n);
+// Hides every window above the main area, waits through `wait_key`, shows them again.
+void uncover_screen(const std::function<void()>& wait_key);
+
+int current_window_number();
+int window_count();
+Window& window(int n);   // n clamped to the stack
+Window& current_window();
+// Makes an open window current (for writing); false when there is no such window.
+bool select_window(int n);
+
+// Draws a frame of a style (0 none, 1 double, 2 single, 3 and 5 block, 4 double in code page
+// 1 numbering) around the box, with its title in the top line and footer in the bottom line.
+void draw_frame(const PixelBox& box, int style, std::uint16_t attribute, const FrameText& title,
+                const FrameText& footer);
+// The ten characters of a style (internal codes), or nullptr for style 0 and unknown styles.
+const std::uint8_t* frame_chars(int style);
+
+}  // namespace telun::screen
