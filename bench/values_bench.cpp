@@ -1,5 +1,5 @@
-// values_bench.cpp — variable lookup and store in an area of 1000 variables, and a
-// 10-operator expression, each beside a plain C++ baseline of the same work.
+// values_bench.cpp — variable lookup and store in an area of 1000 variables, a 10-operator
+// expression and a whole counting loop body, each beside a plain C++ baseline of the same work.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -90,6 +90,60 @@ void BM_LoopStatement(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoopStatement);
+
+// The body of a counting loop: i = i + 1; every third time s = s + i; the loop test
+// i < 10000000. One benchmark iteration is one loop iteration; the area holds 1000 others.
+constexpr long long kLoopEnd = 10000000;
+
+void BM_LoopBody(benchmark::State& state) {
+  fill_area();
+  variables().store_number("i", Num::integer(0));
+  variables().store_number("s", Num::integer(0));
+  const std::string inc = "i = i + 1", sum = "s = s + i", test = "i < 10000000)";
+  int third = 0;
+  for (auto _ : state) {
+    std::size_t pos = 0;
+    assign_number(inc, pos);
+    if (++third == 3) {
+      third = 0;
+      pos = 0;
+      assign_number(sum, pos);
+    }
+    pos = 0;
+    if (!eval_condition(test, pos, true)) variables().store_number("i", Num::integer(0));
+  }
+}
+BENCHMARK(BM_LoopBody);
+
+void BM_LoopBodyPrepared(benchmark::State& state) {
+  fill_area();
+  variables().store_number("i", Num::integer(0));
+  variables().store_number("s", Num::integer(0));
+  const Prepared inc = prepare_assign_number("i = i + 1", 0), sum = prepare_assign_number("s = s + i", 0),
+                 test = prepare_condition("i < 10000000)", 0);
+  int third = 0;
+  for (auto _ : state) {
+    std::size_t pos = 0;
+    assign(inc, pos);
+    if (++third == 3) {
+      third = 0;
+      assign(sum, pos);
+    }
+    if (!eval_condition(test, pos)) variables().store_number("i", Num::integer(0));
+  }
+}
+BENCHMARK(BM_LoopBodyPrepared);
+
+void BM_LoopBodyBaseline(benchmark::State& state) {
+  volatile long long vi = 0, vs = 0;  // in memory, as the variables are
+  int third = 0;
+  for (auto _ : state) {
+    vi += 1;
+    if (++third == 3) third = 0, vs += vi;
+    if (!(vi < kLoopEnd)) vi = 0;
+  }
+}
+BENCHMARK(BM_LoopBodyBaseline);
 
 }  // namespace
 

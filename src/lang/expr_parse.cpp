@@ -1,4 +1,5 @@
 // expr_parse.cpp — parses expression and condition texts into node lists, and caches them.
+#include <array>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -334,24 +335,87 @@ class Parser {
   std::size_t p_ = 0;
 };
 
-struct ViewHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// Parsed texts by their text and mode: a map that owns them, and in front of it a
+// direct-mapped table of recent hits that is found with a few loads and one compare.
+template <class T>
+class TextCache {
+ public:
+  const std::shared_ptr<const T>* find(std::string_view text, unsigned mode) {
+    Front& f = front_[slot(text, mode)];
+    if (f.item && f.mode == mode && f.item->text == text) return &f.item;
+    auto it = map_.find(key(text, mode));
+    if (it == map_.end()) return nullptr;
+    f = {it->second, mode};
+    return &f.item;
+  }
+  const std::shared_ptr<const T>& insert(std::string_view text, unsigned mode, std::shared_ptr<const T> item) {
+    if (map_.size() >= kCacheLimit && evaluation_depth() == 0) clear();
+    Front& f = front_[slot(text, mode)];
+    f = {item, mode};
+    map_[key(text, mode)] = std::move(item);
+    return f.item;
+  }
+  void clear() {
+    map_.clear();
+    for (Front& f : front_) f = {};
+  }
+
+ private:
+  static constexpr std::size_t kCacheLimit = 100000;
+  static constexpr int kFrontBits = 10;
+  struct Front {
+    std::shared_ptr<const T> item;
+    unsigned mode = 0;
+  };
+  static std::uint64_t load(const char* p, std::size_t n) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, n < 8 ? n : 8);
+    return v;
+  }
+  static std::size_t slot(std::string_view t, unsigned mode) {
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+    const std::size_t n = t.size();
+    std::uint64_t h = (n * k) ^ mode;
+    h = (h ^ load(t.data(), n)) * k;
+    if (n > 8) h = (h ^ load(t.data() + n - 8, 8)) * k;
+    if (n > 16) h = (h ^ load(t.data() + n / 2 - 4, 8)) * k;
+    return static_cast<std::size_t>(h >> (64 - kFrontBits));
+  }
+  static std::string key(std::string_view text, unsigned mode) {
+    std::string k(reinterpret_cast<const char*>(&mode), sizeof mode);
+    k.append(text);
+    return k;
+  }
+  std::unordered_map<std::string, std::shared_ptr<const T>> map_;
+  std::array<Front, std::size_t{1} << kFrontBits> front_{};
 };
 
-using TreeMap = std::unordered_map<std::string, std::unique_ptr<Tree>, ViewHash, std::equal_to<>>;
-
-struct Cache {
-  std::unordered_map<unsigned, TreeMap> maps;
-  std::size_t count = 0;
-};
-
-Cache& cache() {
-  static Cache c;
+TextCache<Tree>& trees() {
+  static TextCache<Tree> c;
   return c;
 }
 
-constexpr std::size_t kCacheLimit = 100000;
+TextCache<Assignment>& assignments() {
+  static TextCache<Assignment> c;
+  return c;
+}
+
+// Gives each numeric subtree that is not part of a larger one its 64-bit code.
+void compile_numeric(Tree& t) {
+  std::vector<bool> inner(t.nodes.size(), false);
+  for (const Node& n : t.nodes)
+    if (n.numeric && n.op != Op::constant && n.op != Op::variable)
+      for (const int k : n.kids) inner[k] = true;
+  for (std::size_t i = 0; i < t.nodes.size(); ++i) {
+    Node& n = t.nodes[i];
+    if (!n.numeric || inner[i]) continue;
+    const int begin = static_cast<int>(t.code.size());
+    if (compile_fast(t, static_cast<int>(i), t.code)) {
+      n.fast_begin = begin;
+      n.fast_end = static_cast<int>(t.code.size());
+    }
+  }
+}
 
 }  // namespace
 
@@ -373,60 +437,60 @@ bool read_compare(std::string_view t, std::size_t& p, Compare& op) {
   return false;
 }
 
-int& evaluation_depth() {
-  static int depth = 0;
-  return depth;
-}
 
-namespace {
-
-const Tree& cached(std::string_view text, unsigned key, const std::function<std::unique_ptr<Tree>()>& make) {
-  Cache& c = cache();
-  TreeMap& map = c.maps[key];
-  if (auto it = map.find(text); it != map.end()) return *it->second;
-  if (c.count >= kCacheLimit && evaluation_depth() == 0) {
-    c.count -= map.size();
-    map.clear();
-  }
-  std::unique_ptr<Tree> tree = make();
-  const Tree& ref = *tree;
-  map.emplace(std::string(text), std::move(tree));
-  ++c.count;
-  return ref;
-}
-
-}  // namespace
-
-std::unique_ptr<Tree> parse_expression(std::string_view text, unsigned stop) {
-  auto tree = std::make_unique<Tree>();
+std::shared_ptr<const Tree> parse_expression(std::string_view text, unsigned stop) {
+  auto tree = std::make_shared<Tree>();
   tree->text = std::string(text);
   Parser parser(*tree);
   tree->root = parser.expression(stop);
   tree->length = parser.pos();
+  compile_numeric(*tree);
   return tree;
 }
 
-std::unique_ptr<Tree> parse_condition(std::string_view text, bool inside_parens) {
-  auto tree = std::make_unique<Tree>();
+std::shared_ptr<const Tree> parse_condition(std::string_view text, bool inside_parens) {
+  auto tree = std::make_shared<Tree>();
   tree->text = std::string(text);
   Parser parser(*tree);
   tree->root = parser.condition(inside_parens);
   tree->length = parser.pos();
+  compile_numeric(*tree);
   return tree;
 }
 
-const Tree& cached_expression(std::string_view text, unsigned stop) {
-  return cached(text, stop, [&] { return parse_expression(text, stop); });
+const std::shared_ptr<const Tree>& cached_expression(std::string_view text, unsigned stop) {
+  if (const auto* hit = trees().find(text, stop)) return *hit;
+  return trees().insert(text, stop, parse_expression(text, stop));
 }
 
-const Tree& cached_condition(std::string_view text, bool inside_parens) {
-  return cached(text, 0x1000u | (inside_parens ? 1u : 0u), [&] { return parse_condition(text, inside_parens); });
+const std::shared_ptr<const Tree>& cached_condition(std::string_view text, bool inside_parens) {
+  const unsigned mode = 0x1000u | (inside_parens ? 1u : 0u);
+  if (const auto* hit = trees().find(text, mode)) return *hit;
+  return trees().insert(text, mode, parse_condition(text, inside_parens));
+}
+
+const std::shared_ptr<const Assignment>& cached_assignment(std::string_view text, bool string_value) {
+  const unsigned mode = string_value ? 1u : 0u;
+  if (const auto* hit = assignments().find(text, mode)) return *hit;
+  auto a = std::make_shared<Assignment>();
+  a->text = std::string(text);
+  std::size_t pos = 0;
+  const std::vector<AssignTarget> targets = read_targets(text, pos, &a->dynamic);
+  if (!a->dynamic) {
+    for (const AssignTarget& t : targets) {
+      a->targets.push_back({t.name, t.places, {}});
+      a->places = std::max(a->places, t.places);
+    }
+    a->expr_offset = pos;
+    a->expr = cached_expression(text.substr(pos), string_value ? kStringContext : stop_default);
+  }
+  return assignments().insert(text, mode, std::move(a));
 }
 
 void clear_expression_cache() {
   if (evaluation_depth() > 0) return;
-  cache().maps.clear();
-  cache().count = 0;
+  trees().clear();
+  assignments().clear();
 }
 
 }  // namespace telun::lang

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "lang/conditions.h"
+#include "lang/expr_value.h"
+#include "lang/expr_fast.h"
 #include "lang/value.h"
+#include "lang/variables.h"
 
 namespace telun::lang {
 
@@ -39,6 +42,9 @@ struct Node {
   std::vector<int> kids;
   std::size_t args_begin = 0, args_end = 0;
   bool numeric = false;      // only constants, variables and arithmetic below
+  int fast_begin = -1;       // its 64-bit code in Tree::code, when it heads a numeric subtree
+  int fast_end = -1;
+  mutable VarSlot slot;      // variable: where its name was last found
 };
 
 struct Tree {
@@ -46,18 +52,44 @@ struct Tree {
   std::vector<Node> nodes;
   int root = -1;
   std::size_t length = 0;  // characters consumed
+  std::vector<FastOp> code;
+};
+
+// An assignment statement's tail: its targets and the expression after the last `=`.
+// Only assignments whose target names need no evaluation (no element names) are kept.
+struct Assignment {
+  struct Target {
+    std::string name;
+    int places = -1;
+    mutable VarSlot slot;
+  };
+  std::string text;        // the text the assignment was read from (from the scan position on)
+  std::vector<Target> targets;
+  int places = -1;         // the largest declared places of the targets
+  std::size_t expr_offset = 0;
+  std::shared_ptr<const Tree> expr;
+  bool dynamic = false;    // targets are element names: read them (and the rest) each time
 };
 
 // Parses a value expression (condition = false) or a condition from the start of text.
-std::unique_ptr<Tree> parse_expression(std::string_view text, unsigned stop);
-std::unique_ptr<Tree> parse_condition(std::string_view text, bool inside_parens);
+std::shared_ptr<const Tree> parse_expression(std::string_view text, unsigned stop);
+std::shared_ptr<const Tree> parse_condition(std::string_view text, bool inside_parens);
 
 // Cached parse of text (keyed by the text and the mode).
-const Tree& cached_expression(std::string_view text, unsigned stop);
-const Tree& cached_condition(std::string_view text, bool inside_parens);
+const std::shared_ptr<const Tree>& cached_expression(std::string_view text, unsigned stop);
+const std::shared_ptr<const Tree>& cached_condition(std::string_view text, bool inside_parens);
+// Cached assignment tail (string_value: a .sets one). Errors in the targets are raised
+// and nothing is kept.
+const std::shared_ptr<const Assignment>& cached_assignment(std::string_view text, bool string_value);
+
+// Reads `target =` groups at pos; the expression starts where no further target follows.
+// With dynamic given, element indices are skipped unevaluated (the names are then not
+// usable) and *dynamic tells whether there were any.
+std::vector<AssignTarget> read_targets(std::string_view text, std::size_t& pos, bool* dynamic = nullptr);
 
 // Evaluations running (trees are not dropped from the cache while one runs).
-int& evaluation_depth();
+inline int g_evaluation_depth = 0;
+inline int& evaluation_depth() { return g_evaluation_depth; }
 
 // Walks a tree.
 void evaluate(const Tree& tree, int node, Value& out, int target_places);

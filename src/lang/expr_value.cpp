@@ -26,9 +26,10 @@ struct DepthGuard {
   raise_error(kErrUndefined, os::utf8_to_internal("Nedefinovaná proměnná! ") + name);
 }
 
-void read_variable(const std::string& name, Value& out) {
+// Reads the variable name; through slot when one is given.
+void read_variable(const std::string& name, VarSlot* slot, Value& out) {
   VariableArea& area = variables();
-  const Lookup r = area.find(name);
+  const Lookup r = slot ? area.find(name, *slot) : area.find(name);
   if (!r.found) {
     if (!name.empty() && name[0] == '$') {
       const auto& hook = eval_hooks().state_variable;
@@ -164,82 +165,85 @@ int compare_values(const Value& a, const Value& b) {
   return compare_strings(as_text(a), as_text(b));
 }
 
-bool item_holds(Compare op, const Value& a, const Value& low, const Value* high) {
-  if (high) {
-    const bool inside = compare_values(a, low) >= 0 && compare_values(a, *high) <= 0;
-    switch (op) {
-      case Compare::ne: return !inside;
-      case Compare::lt: return compare_values(a, low) < 0;
-      case Compare::le: return compare_values(a, low) <= 0;
-      case Compare::gt: return compare_values(a, *high) > 0;
-      case Compare::ge: return compare_values(a, *high) >= 0;
-      default: return inside;
-    }
+// A range item low/high, given the operand's order against low and against high.
+bool range_holds(Compare op, int below, int above) {
+  const bool inside = below >= 0 && above <= 0;
+  switch (op) {
+    case Compare::ne: return !inside;
+    case Compare::lt: return below < 0;
+    case Compare::le: return below <= 0;
+    case Compare::gt: return above > 0;
+    case Compare::ge: return above >= 0;
+    default: return inside;
   }
+}
+
+bool item_holds(Compare op, const Value& a, const Value& low, const Value* high) {
+  if (high) return range_holds(op, compare_values(a, low), compare_values(a, *high));
   if ((op == Compare::fold_case || op == Compare::fold_all) && !(a.is_number() && low.is_number()))
     return equal_folded(as_text(a), as_text(low), op == Compare::fold_all);
   return order_holds(op, compare_values(a, low));
 }
 
-// Numbers only: constants, number variables and arithmetic on them, without building
-// Values. False (nothing evaluated that has effects) when the subtree is anything else.
-bool fast_number(const Tree& t, int i, Num& out, int target_places) {
-  const Node& n = t.nodes[i];
-  switch (n.op) {
-    case Op::constant:
-      if (!n.value.is_number()) return false;
-      out = n.value.num;
-      return true;
-    case Op::variable: {
-      VariableArea& area = variables();
-      const Lookup r = area.find(n.name);
-      if (!r.found || r.type != VarType::number) return false;
-      out = area.number_at(r.value);
+// The 64-bit run of a node that heads a numeric subtree.
+bool run_node(const Tree& t, const Node& n, int min_places, std::int64_t& value, int& places) {
+  if (n.fast_begin < 0) return false;
+  const FastOp* code = t.code.data() + n.fast_begin;
+  if (n.fast_end - n.fast_begin == 1 && !number_format().floating) {
+    // A lone constant or variable.
+    if (code->source == FastOp::constant) {
+      value = code->value, places = code->places;
       return true;
     }
-    case Op::negate:
-      if (!fast_number(t, n.kids[0], out, target_places)) return false;
-      out = negate(out);
-      return true;
-    case Op::add: case Op::subtract: case Op::multiply: case Op::divide: {
-      Num b;
-      if (!fast_number(t, n.kids[0], out, target_places) || !fast_number(t, n.kids[1], b, target_places)) return false;
-      switch (n.op) {
-        case Op::add: out = add(out, b); break;
-        case Op::subtract: out = subtract(out, b); break;
-        case Op::multiply: out = multiply(out, b); break;
-        default: out = divide(out, b, target_places < 0 ? 0 : target_places); break;
-      }
-      return true;
-    }
-    default:
-      return false;
+    return read_fast_number(variables(), t.nodes[code->node], value, places);
   }
+  return run_fast(t, code, t.code.data() + n.fast_end, min_places, value, places);
 }
 
-// A value through the fast path when it can take it.
-void evaluate_into(const Tree& t, int i, Value& out, int target_places) {
-  if (t.nodes[i].numeric && fast_number(t, i, out.num, target_places)) {
-    out.type = Value::Type::number;
-    return;
+// A comparison whose operand and items all run in 64 bits; false: take the exact path.
+bool fast_compare(const Tree& t, const Node& n, bool& holds) {
+  std::int64_t a, low, high = 0;
+  int pa, plow, phigh = 0;
+  if (!run_node(t, t.nodes[n.kids[0]], 0, a, pa)) return false;
+  const auto order = [](std::int64_t x, int px, std::int64_t y, int py) {
+    if (px != py) return compare(Num::scaled_value(x, px), Num::scaled_value(y, py));
+    return x < y ? -1 : x > y ? 1 : 0;
+  };
+  for (std::size_t k = 1; k + 1 < n.kids.size(); k += 2) {
+    if (!run_node(t, t.nodes[n.kids[k]], 0, low, plow)) return false;
+    const int ranged = n.kids[k + 1];
+    if (ranged >= 0 && !run_node(t, t.nodes[ranged], 0, high, phigh)) return false;
+    const int below = order(a, pa, low, plow);
+    if (ranged >= 0 ? range_holds(n.cmp, below, order(a, pa, high, phigh)) : order_holds(n.cmp, below)) {
+      holds = true;
+      return true;
+    }
   }
-  evaluate(t, i, out, target_places);
+  holds = false;
+  return true;
 }
 
 }  // namespace
 
 void evaluate(const Tree& t, int i, Value& out, int target_places) {
   const Node& n = t.nodes[i];
+  std::int64_t fast;
+  int places;
+  if (run_node(t, n, target_places < 0 ? 0 : target_places, fast, places)) {
+    out.type = Value::Type::number;
+    out.num = Num::scaled_value(fast, places);
+    return;
+  }
   switch (n.op) {
     case Op::constant:
       if (n.value.is_number()) out.type = Value::Type::number, out.num = n.value.num;
       else out = n.value;
       return;
     case Op::variable:
-      read_variable(n.name, out);
+      read_variable(n.name, &n.slot, out);
       return;
     case Op::element:
-      read_variable(element_name(t, n, target_places), out);
+      read_variable(element_name(t, n, target_places), nullptr, out);
       return;
     case Op::negate:
       evaluate(t, n.kids[0], out, target_places);
@@ -300,13 +304,15 @@ bool test(const Tree& t, int i) {
       return v.yes;
     }
     case Op::compare: {
+      bool holds;
+      if (fast_compare(t, n, holds)) return holds;
       Value a;
-      evaluate_into(t, n.kids[0], a, -1);
+      evaluate(t, n.kids[0], a, -1);
       Value low, high;
       for (std::size_t k = 1; k + 1 < n.kids.size(); k += 2) {
-        evaluate_into(t, n.kids[k], low, -1);
+        evaluate(t, n.kids[k], low, -1);
         const bool ranged = n.kids[k + 1] >= 0;
-        if (ranged) evaluate_into(t, n.kids[k + 1], high, -1);
+        if (ranged) evaluate(t, n.kids[k + 1], high, -1);
         if (item_holds(n.cmp, a, low, ranged ? &high : nullptr)) return true;
       }
       return false;
@@ -333,40 +339,162 @@ bool order_holds(Compare op, int c) {
 
 std::string number_text(const Num& num) { return to_text(num); }
 
-Value eval_value(std::string_view text, std::size_t& pos, unsigned stop) {
-  const Tree& t = cached_expression(text.substr(pos), stop);
+namespace {
+
+Value run_value(const Tree& t) {
   DepthGuard guard;
   Value v;
   evaluate(t, t.root, v, -1);
+  return v;
+}
+
+Num run_number(const Tree& t, int target_places) {
+  DepthGuard guard;
+  std::int64_t fast;
+  int places;
+  if (run_node(t, t.nodes[t.root], target_places < 0 ? 0 : target_places, fast, places)) {
+    if (target_places < 0 || target_places == places) return Num::scaled_value(fast, places);
+    return rescale(Num::scaled_value(fast, places), target_places);
+  }
+  Value v;
+  evaluate(t, t.root, v, target_places);
+  if (!v.is_number()) raise_error(kErrOperator, t.text);
+  return target_places >= 0 && v.num.places != target_places ? rescale(v.num, target_places) : v.num;
+}
+
+std::string run_string(const Tree& t) {
+  Value v = run_value(t);
+  return v.is_string() ? std::move(v.text) : as_text(v);
+}
+
+bool run_condition(const Tree& t) {
+  DepthGuard guard;
+  return test(t, t.root);
+}
+
+// The targets and expression of an uncached assignment, read and run from the text.
+void assign_from_text(std::string_view text, std::size_t& pos, bool string_value) {
+  const std::vector<AssignTarget> targets = read_targets(text, pos);
+  VariableArea& area = variables();
+  if (string_value) {
+    const std::string value = eval_string(text, pos);
+    for (const auto& t : targets) area.store_string(t.name, value);
+    return;
+  }
+  int places = -1;
+  for (const auto& t : targets) places = std::max(places, t.places);
+  const Num value = eval_number(text, pos, places);
+  for (const auto& t : targets) area.store_number(t.name, t.places >= 0 ? rescale(value, t.places) : value);
+}
+
+// Runs an assignment; returns the characters it consumed.
+std::size_t run_assignment(const Assignment& a, bool string_value) {
+  if (a.dynamic) {
+    std::size_t pos = 0;
+    assign_from_text(a.text, pos, string_value);
+    return pos;
+  }
+  VariableArea& area = variables();
+  if (string_value) {
+    const std::string value = run_string(*a.expr);
+    for (const auto& t : a.targets) area.store_string(t.name, value);
+  } else {
+    const Tree& t = *a.expr;
+    std::int64_t fast;
+    int places;
+    bool done;
+    {
+      DepthGuard guard;
+      done = run_node(t, t.nodes[t.root], a.places < 0 ? 0 : a.places, fast, places) &&
+             (a.places < 0 || a.places == places);
+    }
+    if (done) {
+      for (const auto& target : a.targets) {
+        if (target.places < 0 || target.places == places) area.store_scaled(target.name, fast, places, target.slot);
+        else area.store_number(target.name, rescale(Num::scaled_value(fast, places), target.places), target.slot);
+      }
+      return a.expr_offset + t.length;
+    }
+    const Num value = run_number(t, a.places);
+    for (const auto& t : a.targets)
+      area.store_number(t.name, t.places >= 0 && t.places != value.places ? rescale(value, t.places) : value, t.slot);
+  }
+  return a.expr_offset + a.expr->length;
+}
+
+}  // namespace
+
+Value eval_value(std::string_view text, std::size_t& pos, unsigned stop) {
+  const Tree& t = *cached_expression(text.substr(pos), stop);
+  Value v = run_value(t);
   pos += t.length;
   return v;
 }
 
 Num eval_number(std::string_view text, std::size_t& pos, int target_places, unsigned stop) {
-  const Tree& t = cached_expression(text.substr(pos), stop);
-  DepthGuard guard;
-  Value v;
-  evaluate_into(t, t.root, v, target_places);
-  if (!v.is_number()) raise_error(kErrOperator, std::string(text.substr(pos)));
+  const Tree& t = *cached_expression(text.substr(pos), stop);
+  const Num n = run_number(t, target_places);
   pos += t.length;
-  return target_places >= 0 ? rescale(v.num, target_places) : v.num;
+  return n;
 }
 
 std::string eval_string(std::string_view text, std::size_t& pos, unsigned stop) {
-  const Tree& t = cached_expression(text.substr(pos), stop | kStringContext);
-  DepthGuard guard;
-  Value v;
-  evaluate(t, t.root, v, -1);
+  const Tree& t = *cached_expression(text.substr(pos), stop | kStringContext);
+  std::string s = run_string(t);
   pos += t.length;
-  return v.is_string() ? std::move(v.text) : as_text(v);
+  return s;
 }
 
 bool eval_condition(std::string_view text, std::size_t& pos, bool inside_parens) {
-  const Tree& t = cached_condition(text.substr(pos), inside_parens);
-  DepthGuard guard;
-  const bool r = test(t, t.root);
+  const Tree& t = *cached_condition(text.substr(pos), inside_parens);
+  const bool r = run_condition(t);
   pos += t.length;
   return r;
+}
+
+// --- prepared texts ---
+
+Prepared prepare_number(std::string_view text, std::size_t pos, int target_places, unsigned stop) {
+  return Prepared(Prepared::Kind::number, cached_expression(text.substr(pos), stop), nullptr, target_places);
+}
+Prepared prepare_string(std::string_view text, std::size_t pos, unsigned stop) {
+  return Prepared(Prepared::Kind::string, cached_expression(text.substr(pos), stop | kStringContext), nullptr);
+}
+Prepared prepare_value(std::string_view text, std::size_t pos, unsigned stop) {
+  return Prepared(Prepared::Kind::value, cached_expression(text.substr(pos), stop), nullptr);
+}
+Prepared prepare_condition(std::string_view text, std::size_t pos, bool inside_parens) {
+  return Prepared(Prepared::Kind::condition, cached_condition(text.substr(pos), inside_parens), nullptr);
+}
+Prepared prepare_assign_number(std::string_view text, std::size_t pos) {
+  return Prepared(Prepared::Kind::assign_number, nullptr, cached_assignment(text.substr(pos), false));
+}
+Prepared prepare_assign_string(std::string_view text, std::size_t pos) {
+  return Prepared(Prepared::Kind::assign_string, nullptr, cached_assignment(text.substr(pos), true));
+}
+
+Num eval_number(const Prepared& p, std::size_t& pos) {
+  const Num n = run_number(*p.tree_, p.target_places_);
+  pos += p.tree_->length;
+  return n;
+}
+std::string eval_string(const Prepared& p, std::size_t& pos) {
+  std::string s = run_string(*p.tree_);
+  pos += p.tree_->length;
+  return s;
+}
+Value eval_value(const Prepared& p, std::size_t& pos) {
+  Value v = run_value(*p.tree_);
+  pos += p.tree_->length;
+  return v;
+}
+bool eval_condition(const Prepared& p, std::size_t& pos) {
+  const bool r = run_condition(*p.tree_);
+  pos += p.tree_->length;
+  return r;
+}
+void assign(const Prepared& p, std::size_t& pos) {
+  pos += run_assignment(*p.assignment_, p.kind_ == Prepared::Kind::assign_string);
 }
 
 bool condition_holds(std::string_view condition_text) {
@@ -374,12 +502,18 @@ bool condition_holds(std::string_view condition_text) {
   return eval_condition(condition_text, pos, false);
 }
 
-AssignTarget read_target(std::string_view text, std::size_t& pos) {
+namespace {
+
+// Element indices: evaluated, or skipped up to the `}` or `,` that ends them.
+std::int64_t evaluate_index(std::string_view t, std::size_t& p) {
+  return static_cast<std::int64_t>(rescale(eval_number(t, p), 0).v);
+}
+
+AssignTarget read_target_with(std::string_view text, std::size_t& pos,
+                              const std::function<std::int64_t(std::string_view, std::size_t&)>& index) {
   AssignTarget target;
   while (pos < text.size() && text[pos] == ' ') ++pos;
-  target.name = read_name(text, pos, [](std::string_view t, std::size_t& p) {
-    return static_cast<std::int64_t>(rescale(eval_number(t, p), 0).v);
-  });
+  target.name = read_name(text, pos, index);
   const auto digits = [&](std::size_t& p) {
     int v = 0;
     bool any = false;
@@ -398,10 +532,33 @@ AssignTarget read_target(std::string_view text, std::size_t& pos) {
   return target;
 }
 
-namespace {
+AssignTarget read_target_skipping(std::string_view text, std::size_t& pos, bool& dynamic) {
+  return read_target_with(text, pos, [&dynamic](std::string_view t, std::size_t& p) -> std::int64_t {
+    dynamic = true;
+    int depth = 0;
+    for (; p < t.size(); ++p) {
+      const char c = t[p];
+      if (c == '"' || c == '@' || static_cast<unsigned char>(c) == 0xAC) {
+        const std::size_t e = t.find(c, p + 1);
+        if (e == std::string_view::npos) break;
+        p = e;
+      } else if (c == '(' || c == '{') {
+        ++depth;
+      } else if ((c == ')' || c == '}' || c == ',') && depth == 0) {
+        break;
+      } else if (c == ')' || c == '}') {
+        --depth;
+      }
+    }
+    return 0;
+  });
+}
 
-// Reads `target =` groups; the expression starts where no further target follows.
-std::vector<AssignTarget> read_targets(std::string_view text, std::size_t& pos) {
+}  // namespace
+
+AssignTarget read_target(std::string_view text, std::size_t& pos) { return read_target_with(text, pos, evaluate_index); }
+
+std::vector<AssignTarget> read_targets(std::string_view text, std::size_t& pos, bool* dynamic) {
   std::vector<AssignTarget> targets;
   for (;;) {
     std::size_t p = pos;
@@ -410,7 +567,7 @@ std::vector<AssignTarget> read_targets(std::string_view text, std::size_t& pos) 
     std::size_t q = p;
     AssignTarget t;
     try {
-      t = read_target(text, q);
+      t = dynamic ? read_target_skipping(text, q, *dynamic) : read_target(text, q);
     } catch (const RunError&) {
       if (targets.empty()) throw;
       break;
@@ -424,22 +581,12 @@ std::vector<AssignTarget> read_targets(std::string_view text, std::size_t& pos) 
   return targets;
 }
 
-}  // namespace
-
 void assign_number(std::string_view text, std::size_t& pos) {
-  const std::vector<AssignTarget> targets = read_targets(text, pos);
-  int places = -1;
-  for (const auto& t : targets) places = std::max(places, t.places);
-  const Num value = eval_number(text, pos, places);
-  VariableArea& area = variables();
-  for (const auto& t : targets) area.store_number(t.name, t.places >= 0 ? rescale(value, t.places) : value);
+  pos += run_assignment(*cached_assignment(text.substr(pos), false), false);
 }
 
 void assign_string(std::string_view text, std::size_t& pos) {
-  const std::vector<AssignTarget> targets = read_targets(text, pos);
-  const std::string value = eval_string(text, pos);
-  VariableArea& area = variables();
-  for (const auto& t : targets) area.store_string(t.name, value);
+  pos += run_assignment(*cached_assignment(text.substr(pos), true), true);
 }
 
 EvalHooks& eval_hooks() {

@@ -1,13 +1,18 @@
 // expr_value.h — the value evaluator: numbers, strings and conditional expressions read
 // from a statement's text at a scan position.
 //
-// Repeated evaluation of the same text is fast: each expression text is parsed once into
-// a small operation list (cached by its text) and then run; the run still looks every
-// variable up and calls every function, so the result is always the evaluation of the text.
+// Repeated evaluation of the same text is fast: each expression text is parsed once (cached
+// by its text, found again through a small direct-mapped table) and then run; the run still
+// looks every variable up and calls every function, so the result is always the evaluation
+// of the text. Variable lookups go through positions kept per reference while the variable
+// area's generation is unchanged; numbers that fit in 64 bits are computed there, anything
+// else by the exact decimal rules. A caller that runs the same line again and again can
+// skip even the text lookup with a Prepared handle (below).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -53,6 +58,58 @@ AssignTarget read_target(std::string_view text, std::size_t& pos);
 void assign_number(std::string_view text, std::size_t& pos);
 // .sets a [= b ...] = string expression.
 void assign_string(std::string_view text, std::size_t& pos);
+
+// --- Prepared texts ---
+// A statement text parsed once, for the interpreter to keep with its line and run many
+// times: each run is the same evaluation as the text function of the same name (every
+// variable looked up, every function called, pos advanced by the same length). Preparing
+// raises the errors that parsing the text raises. Copies share the parse; a handle stays
+// usable after clear_expression_cache(). A default-constructed handle may not be run.
+struct Tree;
+struct Assignment;
+class Prepared {
+ public:
+  enum class Kind : std::uint8_t { number, string, value, condition, assign_number, assign_string };
+  Prepared() = default;
+  explicit operator bool() const { return tree_ || assignment_; }
+  Kind kind() const { return kind_; }
+
+ private:
+  Prepared(Kind kind, std::shared_ptr<const Tree> tree, std::shared_ptr<const Assignment> assignment,
+           int target_places = -1)
+      : kind_(kind), target_places_(target_places), tree_(std::move(tree)), assignment_(std::move(assignment)) {}
+  friend Prepared prepare_number(std::string_view, std::size_t, int, unsigned);
+  friend Prepared prepare_string(std::string_view, std::size_t, unsigned);
+  friend Prepared prepare_value(std::string_view, std::size_t, unsigned);
+  friend Prepared prepare_condition(std::string_view, std::size_t, bool);
+  friend Prepared prepare_assign_number(std::string_view, std::size_t);
+  friend Prepared prepare_assign_string(std::string_view, std::size_t);
+  friend Num eval_number(const Prepared&, std::size_t&);
+  friend std::string eval_string(const Prepared&, std::size_t&);
+  friend Value eval_value(const Prepared&, std::size_t&);
+  friend bool eval_condition(const Prepared&, std::size_t&);
+  friend void assign(const Prepared&, std::size_t&);
+  Kind kind_ = Kind::number;
+  int target_places_ = -1;
+  std::shared_ptr<const Tree> tree_;
+  std::shared_ptr<const Assignment> assignment_;
+};
+
+// Parse the text at pos as eval_number / eval_string / eval_value / eval_condition would.
+Prepared prepare_number(std::string_view text, std::size_t pos, int target_places = -1, unsigned stop = stop_default);
+Prepared prepare_string(std::string_view text, std::size_t pos, unsigned stop = stop_default);
+Prepared prepare_value(std::string_view text, std::size_t pos, unsigned stop = stop_default);
+Prepared prepare_condition(std::string_view text, std::size_t pos, bool inside_parens = true);
+// Parse the text at pos as assign_number / assign_string would.
+Prepared prepare_assign_number(std::string_view text, std::size_t pos);
+Prepared prepare_assign_string(std::string_view text, std::size_t pos);
+
+// Run a handle of the matching kind; pos advances by the length of its text.
+Num eval_number(const Prepared& number, std::size_t& pos);
+std::string eval_string(const Prepared& string, std::size_t& pos);
+Value eval_value(const Prepared& value, std::size_t& pos);
+bool eval_condition(const Prepared& condition, std::size_t& pos);
+void assign(const Prepared& assignment, std::size_t& pos);
 
 // Drops every parsed expression (for tests and after a program is replaced).
 void clear_expression_cache();

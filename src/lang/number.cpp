@@ -40,16 +40,6 @@ std::string int128_text(Int128 v) {
 
 }  // namespace
 
-NumberFormat& number_format() {
-  static NumberFormat format;
-  return format;
-}
-
-NumberSettings& number_settings() {
-  static NumberSettings settings;
-  return settings;
-}
-
 void set_number_format(int digit, bool floating) {
   NumberFormat& f = number_format();
   f.words = (digit == 6 || digit == 7) ? 3 : (digit == 8 || digit == 9) ? 4 : 2;

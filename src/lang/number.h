@@ -39,8 +39,11 @@ struct NumberSettings {
   char decimal_point = '.';    // separator written by number-to-text
 };
 
-NumberFormat& number_format();
-NumberSettings& number_settings();
+// Constant-initialised, so usable from any static initialiser; inline for the evaluators.
+inline NumberFormat g_number_format;
+inline NumberSettings g_number_settings;
+inline NumberFormat& number_format() { return g_number_format; }
+inline NumberSettings& number_settings() { return g_number_settings; }
 // Sets the format from a precision digit (4..9, anything else counts as 4) and the F flag.
 void set_number_format(int precision_digit, bool floating);
 

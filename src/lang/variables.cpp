@@ -61,11 +61,6 @@ std::uint32_t size_of_entry(const std::uint8_t* p, std::size_t limit) {
 
 }  // namespace
 
-VariableArea& variables() {
-  static VariableArea area;
-  return area;
-}
-
 VariableArea::VariableArea(std::size_t capacity) : bytes_(capacity, 0) { reset(); }
 
 void VariableArea::reset() {
@@ -74,6 +69,7 @@ void VariableArea::reset() {
   level_start_.clear();
   exposed_end_.clear();
   cache_count_ = 0;
+  touch();
   global_stores_ = false;
   system_end_ = 0;
   system_pos_.fill(kNone);
@@ -83,6 +79,7 @@ void VariableArea::reset() {
   system_end_ = end_;
   level_start_[0] = exposed_end_[0] = end_;
   cache_count_ = 0;
+  touch();
 }
 
 std::uint32_t VariableArea::entry_size(std::uint32_t entry) const {
@@ -165,6 +162,29 @@ Lookup VariableArea::find_plain(std::string_view name) {
   return resolve(e, 0);
 }
 
+// One counter for all areas, so a slot filled from one area never matches another.
+std::uint64_t g_generations = 0;
+
+void VariableArea::touch() { generation_ = ++g_generations; }
+
+void VariableArea::fill_slot(std::string_view name, VarSlot& slot) {
+  const Lookup r = find_plain(name);
+  if (!r.found || r.entry < system_end_ || (r.type != VarType::number && r.type != VarType::logical)) {
+    slot.generation = 0;
+    return;
+  }
+  slot = {generation_, r.entry, r.value, r.type};
+}
+
+Lookup VariableArea::find_and_fill(std::string_view name, VarSlot& slot) {
+  const Lookup r = find(name);
+  if (r.found && r.entry >= system_end_ && (r.type == VarType::number || r.type == VarType::logical))
+    slot = {generation_, r.entry, r.value, r.type};
+  else
+    slot.generation = 0;
+  return r;
+}
+
 Lookup VariableArea::find(std::string_view name) {
   Lookup r = find_plain(name);
   if (r.found) {
@@ -217,6 +237,7 @@ void VariableArea::replace_at(std::uint32_t entry, std::string_view name, VarTyp
   if (new_size != old_size && entry < system_end_) raise_error(kErrSystemSize, std::string(name));
   const VarType old_type = entry_type(entry);
   if (old_type == VarType::file || old_type >= VarType::binding) release_blocks(entry);
+  if (new_size != old_size || old_type != type || type == VarType::reference) touch();
   if (new_size != old_size) {
     const std::uint32_t pos = entry + old_size;
     const std::int64_t delta = static_cast<std::int64_t>(new_size) - old_size;
@@ -230,6 +251,7 @@ void VariableArea::replace_at(std::uint32_t entry, std::string_view name, VarTyp
 }
 
 void VariableArea::insert_at(std::uint32_t pos, std::string_view entry_bytes) {
+  touch();
   const std::int64_t delta = static_cast<std::int64_t>(entry_bytes.size());
   shift_tail(pos, delta);
   for (auto& b : level_start_) if (b > pos) b = static_cast<std::uint32_t>(b + delta);
@@ -348,6 +370,7 @@ bool VariableArea::remove(std::string_view name) {
   shift_tail(pos, -static_cast<std::int64_t>(s));
   for (auto& b : exposed_end_) if (b >= pos) b -= s;
   cache_count_ = 0;
+  touch();
   return true;
 }
 
@@ -362,6 +385,7 @@ void VariableArea::open_level() {
   level_start_.push_back(end_);
   exposed_end_.push_back(end_);
   cache_count_ = 0;
+  touch();
   global_stores_ = false;
 }
 
@@ -374,6 +398,7 @@ void VariableArea::close_level() {
   level_start_.pop_back();
   exposed_end_.pop_back();
   cache_count_ = 0;
+  touch();
 }
 
 void VariableArea::make_global(std::string_view name, bool prefix) {
@@ -393,6 +418,7 @@ void VariableArea::make_global(std::string_view name, bool prefix) {
     p += s;
   }
   cache_count_ = 0;
+  touch();
   if (!any && !prefix && scan(level_start_[cur], exposed_end_[cur], name) == kNone)
     raise_error(kErrNoSuchVariable, std::string(name));
 }
@@ -417,6 +443,7 @@ void VariableArea::export_variable(std::string_view name, bool to_exposed) {
     shift(exposed_end_[l], !(l == cur - 1 && !to_exposed));
   }
   cache_count_ = 0;
+  touch();
 }
 
 // --- whole levels ---
@@ -449,6 +476,7 @@ void VariableArea::replace_level(std::string_view entries, std::uint32_t exposed
   bytes_[end_] = 0;
   exposed_end_[cur] = start + exposed_size;
   cache_count_ = 0;
+  touch();
 }
 
 void VariableArea::append_level(std::string_view entries) {
@@ -457,6 +485,7 @@ void VariableArea::append_level(std::string_view entries) {
   end_ += static_cast<std::uint32_t>(entries.size());
   bytes_[end_] = 0;
   cache_count_ = 0;
+  touch();
 }
 
 std::vector<std::uint32_t> VariableArea::entries_of_level(int level) const {
@@ -480,6 +509,7 @@ void VariableArea::area_full() {
   level_start_.assign(1, p);
   exposed_end_.assign(1, p);
   cache_count_ = 0;
+  touch();
   global_stores_ = false;
   raise_error(kErrAreaFull, os::utf8_to_internal("Paměť proměnných přeplněna"));
 }

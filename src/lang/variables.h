@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,15 @@ struct Lookup {
   VarType type = VarType::logical;
 };
 
+// Where a name was last found: a number or logical value position that stays valid while
+// the area's generation is unchanged. Kept by the evaluators per variable reference.
+struct VarSlot {
+  std::uint64_t generation = 0;  // 0: empty
+  std::uint32_t entry = 0;
+  std::uint32_t value = 0;
+  VarType type = VarType::logical;
+};
+
 class VariableArea {
  public:
   explicit VariableArea(std::size_t capacity = kDefaultAreaSize);
@@ -68,6 +78,19 @@ class VariableArea {
   Lookup find(std::string_view name);
   // Without the system variable fallback and computed names.
   Lookup find_plain(std::string_view name);
+  // find() through a slot: while slot.generation == generation() the slot's position is the
+  // answer (only plain number and logical entries outside the system part are kept there).
+  Lookup find(std::string_view name, VarSlot& slot) {
+    if (slot.generation == generation_) return {true, slot.entry, slot.value, slot.type};
+    return find_and_fill(name, slot);
+  }
+
+  // Bumped by every change that can move an entry or change what a name finds: new and
+  // removed entries, size or type changes, references rewritten, levels opened, closed or
+  // replaced, .global and .export moves. Code that edits entries through data() in any of
+  // these ways must call touch().
+  std::uint64_t generation() const { return generation_; }
+  void touch();
 
   // --- Reading values at a value position ---
   Num number_at(std::uint32_t value) const { return decode_bytes(&bytes_[value]); }
@@ -87,6 +110,27 @@ class VariableArea {
   void store_entry(std::string_view entry);
   // A fast path for the interpreter: overwrite a number value in place (same size).
   void set_number_at(std::uint32_t value, const Num& num) { encode_bytes(num, &bytes_[value]); }
+  // store_number through a slot (as find(name, slot)); refills the slot when it was stale.
+  void store_number(std::string_view name, const Num& num, VarSlot& slot) {
+    if (slot.generation == generation_ && slot.type == VarType::number) {
+      encode_bytes(num, &bytes_[slot.value]);
+      if (on_store) on_store(name);
+      return;
+    }
+    store_number(name, num);
+    fill_slot(name, slot);
+  }
+  // The same for the scaled decimal value × 10^-places (places 0..59).
+  void store_scaled(std::string_view name, std::int64_t value, int places, VarSlot& slot) {
+    if (slot.generation == generation_ && slot.type == VarType::number && number_format().binary()) {
+      const std::int32_t tag = places;
+      std::memcpy(&bytes_[slot.value], &value, 8);
+      std::memcpy(&bytes_[slot.value + 8], &tag, 4);
+      if (on_store) on_store(name);
+      return;
+    }
+    store_number(name, Num::scaled_value(value, places), slot);
+  }
   // Removes a variable of the current level (false when it is not there).
   bool remove(std::string_view name);
 
@@ -138,6 +182,8 @@ class VariableArea {
 
  private:
   friend class SystemVariables;
+  Lookup find_and_fill(std::string_view name, VarSlot& slot);
+  void fill_slot(std::string_view name, VarSlot& slot);
   std::uint32_t locate(std::string_view name);
   std::uint32_t scan(std::uint32_t from, std::uint32_t to, std::string_view name) const;
   Lookup resolve(std::uint32_t entry, int depth);
@@ -162,10 +208,14 @@ class VariableArea {
   std::size_t cache_count_ = 0;
   std::array<std::uint32_t, 24> system_pos_{};
   bool global_stores_ = false;
+  std::uint64_t generation_ = 0;
 };
 
 // The variable area of the interpreter thread.
-VariableArea& variables();
+inline VariableArea& variables() {
+  static VariableArea area;
+  return area;
+}
 
 // Reads a variable name at pos: a letter, `$` or `_` then letters, digits, `_` (and `$`
 // second), folded to lower case without accents; or `<any text>` stored with a leading `$`.
