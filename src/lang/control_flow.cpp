@@ -82,7 +82,12 @@ bool read_condition(Statement& st) {
   ++pos;
   bool holds;
   try {
-    holds = eval_condition(st.text, pos, true);
+    if (st.prepared) {
+      if (!*st.prepared) *st.prepared = prepare_condition(st.text, pos, true);
+      holds = eval_condition(*st.prepared, pos);
+    } else {
+      holds = eval_condition(st.text, pos, true);
+    }
   } catch (const RunError& e) {
     if (e.number == kErrParenthesis) raise_error(kErrCloseParen);
     throw;
@@ -93,7 +98,9 @@ bool read_condition(Statement& st) {
   return holds;
 }
 
-bool opens_block_here(std::string_view rest) { return rest == "{" || lower_copy(rest) == ".begin"; }
+bool opens_block_here(std::string_view rest) {
+  return rest == "{" || (rest.size() == 6 && find_folded(rest, ".begin") == 0);
+}
 
 // After a skipped block that ended on close_line: an .else there or on the next line runs.
 Outcome after_skipped_block(Interpreter& in, std::size_t close_line) {

@@ -246,6 +246,7 @@ void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st
     st.cls = line.line.cls;
     st.code = line.line.code;
     st.pos = pos;
+    st.prepared = cur_original_ ? &line.head_expr : nullptr;
     if (st.cls == 0 && pos < text.size() && (text[pos] == '{' || text[pos] == '}')) {
       st.cls = 15;
       st.code = text[pos] == '{' ? 1 : 3;
@@ -255,12 +256,14 @@ void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st
   }
   const bool cache = cur_original_;
   if (cache) {
-    for (const auto& c : line.statements)
+    for (auto& c : line.statements)
       if (c.pos == pos) {
         st.cls = c.cls, st.code = c.code, st.pos = c.args;
+        st.prepared = &c.expr;
         return;
       }
   }
+  st.prepared = nullptr;
   const char first = text[pos];
   if (first == '{' || first == '}') {
     st.cls = 15;  // braces are the block words .begin and .end
@@ -272,8 +275,11 @@ void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st
     st.code = sc.code;
     st.pos = pos + (sc.cls == 0 ? sc.keyword_start : sc.args_start);
   }
-  if (cache && line.statements.size() < 8)
-    line.statements.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code});
+  if (cache && line.statements.size() < kCachedStatements) {
+    if (line.statements.capacity() < kCachedStatements) line.statements.reserve(kCachedStatements);
+    line.statements.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code, {}});
+    st.prepared = &line.statements.back().expr;
+  }
 }
 
 void Interpreter::check_limits() {
@@ -285,7 +291,7 @@ void Interpreter::check_limits() {
 }
 
 Outcome Interpreter::execute(Statement& st) {
-  Handler h = handler_for(st.cls, st.code);
+  const Handler h = handler_of(st.cls, st.code);
   for (;;) {
     const Outcome o = h(*this, st);
     if (o != Outcome::next) return o;
@@ -293,6 +299,7 @@ Outcome Interpreter::execute(Statement& st) {
     skip_blanks(st.text, p);
     if (p < st.text.size() && (st.text[p] == ',' || st.text[p] == '|')) {
       st.pos = p + 1;
+      st.prepared = nullptr;  // the kept parse is the first argument group's
       continue;  // the same command on the next argument group
     }
     st.pos = p;
