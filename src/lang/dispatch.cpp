@@ -15,8 +15,8 @@ namespace {
 Outcome not_available(Interpreter&, Statement&) { raise_error(kErrNotAvailable); }
 Outcome not_a_statement(Interpreter&, Statement&) { raise_error(kErrNotStatement); }
 
-// Operators, option names, system variables and block commands outside their command.
-bool never_a_statement(int cls) { return cls == 7 || cls == 11 || cls == 12 || cls == 16 || cls == 17; }
+// Operators, system variables and block commands outside their command.
+bool never_a_statement(int cls) { return cls == 11 || cls == 12 || cls == 16 || cls == 17; }
 
 }  // namespace
 

@@ -181,6 +181,7 @@ void Interpreter::load_line(std::size_t index) {
   cur_text_ = program().line(index).line.args;
   cur_original_ = true;
   at_head_ = true;
+  head_replaced_ = false;
   pos_ = 0;
   exhausted_ = false;
   after_statement_ = false;
@@ -228,7 +229,11 @@ void Interpreter::prepare_line() {
   }
   if (run_options().is(opt_substitution) && cur_text_.find('\'') != std::string_view::npos) {
     std::string out;
-    if (!substitute(cur_text_, out)) out = kSubstitutionFailed;
+    if (!substitute(cur_text_, out)) {
+      // The whole line, keyword and all, becomes the marker text.
+      out = kSubstitutionFailed;
+      head_replaced_ = true;
+    }
     *buffer_ = std::move(out);
     cur_text_ = *buffer_;
     cur_original_ = false;
@@ -240,6 +245,7 @@ void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st
   st.text = text;
   st.start = pos;
   RunLine& line = program().line(cur_index_);
+  if (at_head_ && head_replaced_) at_head_ = false;
   if (at_head_) {
     // The line's first statement was classified when the program was read.
     at_head_ = false;

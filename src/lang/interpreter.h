@@ -163,6 +163,7 @@ class Interpreter {
   bool exhausted_ = true;
   bool after_statement_ = false;
   bool at_head_ = false;        // the next statement is the line's first (classified already)
+  bool head_replaced_ = false;  // the line's text replaced its keyword too (failed substitution)
   unsigned tick_ = 0;
 };
 

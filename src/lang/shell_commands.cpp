@@ -53,6 +53,15 @@ Outcome shell_line(Interpreter& in, Statement& st) {
   return Outcome::line_done;
 }
 
+// An option name met as a statement is a word of the shell: the program of that name runs
+// ("@rm" after a program, with the rm option).
+Outcome option_word(Interpreter& in, Statement& st) {
+  Statement word = st;
+  word.pos = word.start;
+  word.code = 0;
+  return shell_line(in, word);
+}
+
 // Line prefixes: `/` ends the run, `@` greys the Close command and goes on, `.;` and `;` are remarks.
 Outcome prefix_slash(Interpreter& in, Statement&) {
   in.run_ended = true;
@@ -285,6 +294,7 @@ Outcome lib_open(Interpreter& in, Statement& st) {
 
 void register_shell_commands() {
   for (int code = 0; code < 106; ++code) set_handler(0, code, shell_line);
+  for (int code = 0; code < 106; ++code) set_handler(7, code, option_word);
   set_handler(9, 1, prefix_slash);
   set_handler(9, 2, prefix_at);
   set_handler(9, 3, remark);
