@@ -124,9 +124,11 @@ int run_pip_files(std::string_view arguments, const ListLineFn& list_line_out) {
   std::string_view rest = rest_trimmed(arguments, 0);
   if (rest.size() >= 4 && find_folded(rest.substr(0, 4), "pip ") == 0) rest = rest_trimmed(rest, 4);
   Op op = Op::copy;
-  const std::size_t slash = rest.rfind(" /");
+  std::size_t slash = rest.rfind(" /");
+  if (slash == std::string_view::npos && rest.starts_with("/")) slash = 0;  // no name: "/li"
+  else if (slash != std::string_view::npos) ++slash;
   if (slash != std::string_view::npos) {
-    const std::string opt = lower_copy(rest_trimmed(rest, slash + 2));
+    const std::string opt = lower_copy(rest_trimmed(rest, slash + 1));
     if (opt == "de") op = Op::remove;
     else if (opt == "li") op = Op::list;
     else if (opt == "re") op = Op::rename;
