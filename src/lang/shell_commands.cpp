@@ -129,20 +129,15 @@ Outcome cmd_rd(Interpreter&, Statement& st) {
 }
 
 // md\x and rd\x: the keyword took the leading backslash of the path.
-Outcome cmd_md_root(Interpreter& in, Statement& st) {
+Outcome from_root(Interpreter& in, Statement& st, Handler command) {
   const std::string path = "\\" + std::string(rest_trimmed(st.text, st.pos));
   Statement whole = st;
   whole.text = path;
   whole.pos = 0;
-  return cmd_md(in, whole);
+  return command(in, whole);
 }
-Outcome cmd_rd_root(Interpreter& in, Statement& st) {
-  const std::string path = "\\" + std::string(rest_trimmed(st.text, st.pos));
-  Statement whole = st;
-  whole.text = path;
-  whole.pos = 0;
-  return cmd_rd(in, whole);
-}
+Outcome cmd_md_root(Interpreter& in, Statement& st) { return from_root(in, st, cmd_md); }
+Outcome cmd_rd_root(Interpreter& in, Statement& st) { return from_root(in, st, cmd_rd); }
 
 // The blank-separated words of a shell command's arguments; "..." keeps blanks in a name.
 std::vector<std::string> shell_words(std::string_view text) {
