@@ -95,10 +95,14 @@ BENCHMARK(BM_LoopStatement);
 // i < 10000000. One benchmark iteration is one loop iteration; the area holds 1000 others.
 constexpr long long kLoopEnd = 10000000;
 
-void BM_LoopBody(benchmark::State& state) {
+void loop_area() {
   fill_area();
   variables().store_number("i", Num::integer(0));
   variables().store_number("s", Num::integer(0));
+}
+
+void BM_LoopBody(benchmark::State& state) {
+  loop_area();
   const std::string inc = "i = i + 1", sum = "s = s + i", test = "i < 10000000)";
   int third = 0;
   for (auto _ : state) {
@@ -116,9 +120,7 @@ void BM_LoopBody(benchmark::State& state) {
 BENCHMARK(BM_LoopBody);
 
 void BM_LoopBodyPrepared(benchmark::State& state) {
-  fill_area();
-  variables().store_number("i", Num::integer(0));
-  variables().store_number("s", Num::integer(0));
+  loop_area();
   const Prepared inc = prepare_assign_number("i = i + 1", 0), sum = prepare_assign_number("s = s + i", 0),
                  test = prepare_condition("i < 10000000)", 0);
   int third = 0;
@@ -135,12 +137,14 @@ void BM_LoopBodyPrepared(benchmark::State& state) {
 BENCHMARK(BM_LoopBodyPrepared);
 
 void BM_LoopBodyBaseline(benchmark::State& state) {
-  volatile long long vi = 0, vs = 0;  // in memory, as the variables are
+  long long i = 0, s = 0;
   int third = 0;
   for (auto _ : state) {
-    vi += 1;
-    if (++third == 3) third = 0, vs += vi;
-    if (!(vi < kLoopEnd)) vi = 0;
+    i = i + 1;
+    if (++third == 3) third = 0, s = s + i;
+    if (!(i < kLoopEnd)) i = 0;
+    benchmark::DoNotOptimize(i);  // kept in memory, as the variables are
+    benchmark::DoNotOptimize(s);
   }
 }
 BENCHMARK(BM_LoopBodyBaseline);
