@@ -1,44 +1,34 @@
 // dispatch.cpp — the class and code table of statement handlers.
 #include "lang/dispatch.h"
 
-#include <array>
 #include <mutex>
 
 #include "shell/run_error.h"
 
 namespace telun::lang {
-namespace {
 
-constexpr int kClasses = 32;
-constexpr int kCodes = 106;
+// Zero until a family registers: an empty entry is a code that no family serves.
+Handler g_handlers[kHandlerClasses * kHandlerCodes];
+
+namespace {
 
 Outcome not_available(Interpreter&, Statement&) { raise_error(kErrNotAvailable); }
 Outcome not_a_statement(Interpreter&, Statement&) { raise_error(kErrNotStatement); }
 
-struct Table {
-  std::array<Handler, kClasses * kCodes> handlers;
-  Table() {
-    handlers.fill(not_available);
-    // Operators, option names, system variables and block commands outside their command.
-    for (int cls : {7, 11, 12, 16, 17})
-      for (int code = 0; code < kCodes; ++code) handlers[cls * kCodes + code] = not_a_statement;
-  }
-};
-
-Table& table() {
-  static Table t;
-  return t;
-}
+// Operators, system variables and block commands outside their command.
+bool never_a_statement(int cls) { return cls == 11 || cls == 12 || cls == 16 || cls == 17; }
 
 }  // namespace
 
 void set_handler(int cls, int code, Handler handler) {
-  if (cls >= 0 && cls < kClasses && code >= 0 && code < kCodes) table().handlers[cls * kCodes + code] = handler;
+  if (cls >= 0 && cls < kHandlerClasses && code >= 0 && code < kHandlerCodes)
+    g_handlers[cls * kHandlerCodes + code] = handler;
 }
 
 Handler handler_for(int cls, int code) {
-  if (cls < 0 || cls >= kClasses || code < 0 || code >= kCodes) return not_available;
-  return table().handlers[cls * kCodes + code];
+  if (cls < 0 || cls >= kHandlerClasses || code < 0 || code >= kHandlerCodes) return not_available;
+  if (Handler h = g_handlers[cls * kHandlerCodes + code]) return h;
+  return never_a_statement(cls) ? not_a_statement : not_available;
 }
 
 bool has_handler(int cls, int code) {

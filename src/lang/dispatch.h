@@ -4,6 +4,8 @@
 // other code of a command class raises run-time error 700 ("not available yet").
 #pragma once
 
+#include <cstdint>
+
 #include "lang/interpreter.h"
 
 namespace telun::lang {
@@ -11,8 +13,18 @@ namespace telun::lang {
 inline constexpr int kErrNotAvailable = 700;
 inline constexpr int kErrNotStatement = 75;   // a keyword that cannot start a statement
 
+inline constexpr int kHandlerClasses = 32;
+inline constexpr int kHandlerCodes = 106;
+
 void set_handler(int cls, int code, Handler handler);
 Handler handler_for(int cls, int code);
+// The table itself, for the statement loop: a class and code read from a program line are
+// bytes, so the loop checks the bounds itself.
+extern Handler g_handlers[kHandlerClasses * kHandlerCodes];
+inline Handler handler_of(std::uint8_t cls, std::uint8_t code) {
+  const Handler h = cls < kHandlerClasses && code < kHandlerCodes ? g_handlers[cls * kHandlerCodes + code] : nullptr;
+  return h ? h : handler_for(cls, code);
+}
 // Whether a real handler (not the "not available" one) serves the class and code.
 bool has_handler(int cls, int code);
 

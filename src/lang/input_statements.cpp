@@ -21,15 +21,20 @@ std::string variable_name(Statement& st) {
   return read_name(st.text, st.pos);
 }
 
-Outcome stmt_setn(Interpreter&, Statement& st) {
-  assign_number(st.text, st.pos);
+// An assignment through the parse kept with the line, made on its first run.
+Outcome run_assignment(Statement& st, bool string) {
+  if (!st.prepared) {
+    string ? assign_string(st.text, st.pos) : assign_number(st.text, st.pos);
+    return Outcome::next;
+  }
+  if (!*st.prepared)
+    *st.prepared = string ? prepare_assign_string(st.text, st.pos) : prepare_assign_number(st.text, st.pos);
+  assign(*st.prepared, st.pos);
   return Outcome::next;
 }
 
-Outcome stmt_sets(Interpreter&, Statement& st) {
-  assign_string(st.text, st.pos);
-  return Outcome::next;
-}
+Outcome stmt_setn(Interpreter&, Statement& st) { return run_assignment(st, false); }
+Outcome stmt_sets(Interpreter&, Statement& st) { return run_assignment(st, true); }
 
 Outcome stmt_sett(Interpreter&, Statement& st) {
   variables().store_logical(variable_name(st), true);

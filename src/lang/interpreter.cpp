@@ -154,6 +154,14 @@ void Interpreter::skip_head() {
 }
 
 void Interpreter::jump_to(Position p, bool after_statement) {
+  // A skip past the last line (a loop or block that ends the file) ends the program there.
+  if (p.line >= program().line_count()) {
+    level().next_line = program().line_count();
+    exhausted_ = true;
+    after_statement_ = false;
+    at_head_ = false;
+    return;
+  }
   load_line(p.line);
   level().next_line = p.line + 1;
   pos_ = std::min(p.column, cur_text_.size());
@@ -173,6 +181,7 @@ void Interpreter::load_line(std::size_t index) {
   cur_text_ = program().line(index).line.args;
   cur_original_ = true;
   at_head_ = true;
+  head_replaced_ = false;
   pos_ = 0;
   exhausted_ = false;
   after_statement_ = false;
@@ -220,7 +229,11 @@ void Interpreter::prepare_line() {
   }
   if (run_options().is(opt_substitution) && cur_text_.find('\'') != std::string_view::npos) {
     std::string out;
-    if (!substitute(cur_text_, out)) out = kSubstitutionFailed;
+    if (!substitute(cur_text_, out)) {
+      // The whole line, keyword and all, becomes the marker text.
+      out = kSubstitutionFailed;
+      head_replaced_ = true;
+    }
     *buffer_ = std::move(out);
     cur_text_ = *buffer_;
     cur_original_ = false;
@@ -232,12 +245,14 @@ void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st
   st.text = text;
   st.start = pos;
   RunLine& line = program().line(cur_index_);
+  if (at_head_ && head_replaced_) at_head_ = false;
   if (at_head_) {
     // The line's first statement was classified when the program was read.
     at_head_ = false;
     st.cls = line.line.cls;
     st.code = line.line.code;
     st.pos = pos;
+    st.prepared = cur_original_ ? &line.head_expr : nullptr;
     if (st.cls == 0 && pos < text.size() && (text[pos] == '{' || text[pos] == '}')) {
       st.cls = 15;
       st.code = text[pos] == '{' ? 1 : 3;
@@ -247,12 +262,14 @@ void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st
   }
   const bool cache = cur_original_;
   if (cache) {
-    for (const auto& c : line.statements)
+    for (auto& c : line.statements)
       if (c.pos == pos) {
         st.cls = c.cls, st.code = c.code, st.pos = c.args;
+        st.prepared = &c.expr;
         return;
       }
   }
+  st.prepared = nullptr;
   const char first = text[pos];
   if (first == '{' || first == '}') {
     st.cls = 15;  // braces are the block words .begin and .end
@@ -264,8 +281,11 @@ void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st
     st.code = sc.code;
     st.pos = pos + (sc.cls == 0 ? sc.keyword_start : sc.args_start);
   }
-  if (cache && line.statements.size() < 8)
-    line.statements.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code});
+  if (cache && line.statements.size() < kCachedStatements) {
+    if (line.statements.capacity() < kCachedStatements) line.statements.reserve(kCachedStatements);
+    line.statements.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code, {}});
+    st.prepared = &line.statements.back().expr;
+  }
 }
 
 void Interpreter::check_limits() {
@@ -277,7 +297,7 @@ void Interpreter::check_limits() {
 }
 
 Outcome Interpreter::execute(Statement& st) {
-  Handler h = handler_for(st.cls, st.code);
+  const Handler h = handler_of(st.cls, st.code);
   for (;;) {
     const Outcome o = h(*this, st);
     if (o != Outcome::next) return o;
@@ -285,6 +305,7 @@ Outcome Interpreter::execute(Statement& st) {
     skip_blanks(st.text, p);
     if (p < st.text.size() && (st.text[p] == ',' || st.text[p] == '|')) {
       st.pos = p + 1;
+      st.prepared = nullptr;  // the kept parse is the first argument group's
       continue;  // the same command on the next argument group
     }
     st.pos = p;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/expr_value.h"
 #include "lang/program_file.h"
 #include "lang/value.h"
 
@@ -35,6 +36,9 @@ struct Statement {
   std::size_t start = 0;   // where the statement starts (its keyword)
   std::size_t pos = 0;     // scan position: after the keyword when a handler is called
   std::uint8_t cls = 0, code = 0;
+  // The parsed form of the statement's expression kept with its program line (null when the
+  // line text is not the stored one: joined or substituted). A handler fills it on first use.
+  Prepared* prepared = nullptr;
 };
 
 class Interpreter;
@@ -159,6 +163,7 @@ class Interpreter {
   bool exhausted_ = true;
   bool after_statement_ = false;
   bool at_head_ = false;        // the next statement is the line's first (classified already)
+  bool head_replaced_ = false;  // the line's text replaced its keyword too (failed substitution)
   unsigned tick_ = 0;
 };
 

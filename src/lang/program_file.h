@@ -9,18 +9,26 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/expr_value.h"
 #include "lang/label_table.h"
 #include "lang/program_lookup.h"
 #include "lang/tokenised_line.h"
 
 namespace telun::lang {
 
+inline constexpr std::uint8_t kEndCallCode = 47;  // class 6: .end_call
+
 // A statement start on a line whose class and code were already found.
 struct CachedStatement {
   std::uint32_t pos = 0;    // where the statement starts (blanks skipped)
   std::uint32_t args = 0;   // first byte after its keyword
   std::uint8_t cls = 0, code = 0;
+  Prepared expr;            // the statement's expression, parsed on its first run
 };
+
+// At most this many statements of one line keep their classification; the vector is
+// reserved to it so that a handler's pointer into it stays valid.
+inline constexpr std::size_t kCachedStatements = 8;
 
 struct RunLine {
   TokenisedLine line;        // class, code and argument text (text lines: the text)
@@ -28,7 +36,9 @@ struct RunLine {
   std::uint32_t offset = 0;  // position of the line in its file
   int number = 0;            // line number counted from 1
   std::int32_t match = -1;   // .do/.rep: index of the line after its .end_do (-1 unknown)
+  bool local = false;        // inside a subroutine body (its label is local to it)
   std::vector<CachedStatement> statements;  // statements after `;` or a condition
+  Prepared head_expr;        // the first statement's expression, parsed on its first run
   bool command() const { return line.kind == LineKind::command; }
 };
 

@@ -1,9 +1,13 @@
 // shell_commands.cpp — shell lines (program calls, drive changes), the line prefixes, the
 // shell commands of class 10, module calls and the library words.
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 #include "lang/compile_command.h"
 #include "lang/dispatch.h"
+#include "lang/day_numbers.h"
+#include "lang/pip_files.h"
 #include "lang/expr_value.h"
 #include "lang/run_error.h"
 #include "lang/program_reader.h"
@@ -13,6 +17,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
+#include "screen/commands.h"
 #include "shell/config.h"
 #include "shell/run_error.h"
 #include "shell/startup.h"
@@ -22,6 +27,7 @@ namespace {
 
 constexpr int kErrRemoveDir = 128;
 constexpr int kErrChangeDir = 129;
+constexpr int kErrBadArguments = 103;
 constexpr std::uint8_t kPercentCode = 37;
 
 std::string host_of(std::string_view windows) { return os::host_path(os::internal_to_utf8(windows)); }
@@ -45,6 +51,15 @@ Outcome shell_line(Interpreter& in, Statement& st) {
   skip_blanks(rest, a);
   in.start_program(rest.substr(0, end), rest.substr(a));
   return Outcome::line_done;
+}
+
+// An option name met as a statement is a word of the shell: the program of that name runs
+// ("@rm" after a program, with the rm option).
+Outcome option_word(Interpreter& in, Statement& st) {
+  Statement word = st;
+  word.pos = word.start;
+  word.code = 0;
+  return shell_line(in, word);
 }
 
 // Line prefixes: `/` ends the run, `@` greys the Close command and goes on, `.;` and `;` are remarks.
@@ -113,6 +128,119 @@ Outcome cmd_rd(Interpreter&, Statement& st) {
   return Outcome::line_done;
 }
 
+// md\x and rd\x: the keyword took the leading backslash of the path.
+Outcome from_root(Interpreter& in, Statement& st, Handler command) {
+  const std::string path = "\\" + std::string(rest_trimmed(st.text, st.pos));
+  Statement whole = st;
+  whole.text = path;
+  whole.pos = 0;
+  return command(in, whole);
+}
+Outcome cmd_md_root(Interpreter& in, Statement& st) { return from_root(in, st, cmd_md); }
+Outcome cmd_rd_root(Interpreter& in, Statement& st) { return from_root(in, st, cmd_rd); }
+
+// The blank-separated words of a shell command's arguments; "..." keeps blanks in a name.
+std::vector<std::string> shell_words(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t p = 0;
+  for (;;) {
+    skip_blanks(text, p);
+    if (p >= text.size()) break;
+    std::string w;
+    if (text[p] == '"') {
+      const std::size_t end = text.find('"', p + 1);
+      w = std::string(text.substr(p + 1, (end == std::string_view::npos ? text.size() : end) - p - 1));
+      p = end == std::string_view::npos ? text.size() : end + 1;
+    } else {
+      while (p < text.size() && !blank(text[p])) w += text[p++];
+    }
+    out.push_back(std::move(w));
+  }
+  return out;
+}
+
+void list_to_screen(const std::string& line) { screen::cmd_xyzn(line + "\r\n"); }
+
+// copy, del, dir and ren become calls of the pip module's file operations.
+Outcome run_pip(const std::string& pip) {
+  set_system_int(sv_exstat, run_pip_files(pip, list_to_screen));
+  return Outcome::line_done;
+}
+
+Outcome cmd_copy(Interpreter&, Statement& st) {
+  const auto w = shell_words(rest_trimmed(st.text, st.pos));
+  if (w.size() != 2) raise_error(kErrBadArguments);
+  return run_pip(pip_for_copy(w[0], w[1]));
+}
+Outcome cmd_ren(Interpreter&, Statement& st) {
+  const auto w = shell_words(rest_trimmed(st.text, st.pos));
+  if (w.size() != 2) raise_error(kErrBadArguments);
+  return run_pip(pip_for_rename(w[0], w[1]));
+}
+Outcome cmd_del(Interpreter&, Statement& st) {
+  const auto w = shell_words(rest_trimmed(st.text, st.pos));
+  if (w.size() != 1) raise_error(kErrBadArguments);
+  return run_pip(pip_for_delete(w[0]));
+}
+Outcome cmd_dir(Interpreter&, Statement& st) {
+  const auto w = shell_words(rest_trimmed(st.text, st.pos));
+  if (w.size() > 1) raise_error(kErrBadArguments);
+  return run_pip(pip_for_list(w.empty() ? std::string() : w[0]));
+}
+
+// The run's own clock (its date and time variables): date and time move it by an offset,
+// never the machine's clock.
+void move_clock_to(const std::tm& wanted, const std::tm& now) {
+  std::tm a = wanted, b = now;
+  a.tm_isdst = b.tm_isdst = -1;
+  const std::int64_t delta = static_cast<std::int64_t>(std::mktime(&a)) - static_cast<std::int64_t>(std::mktime(&b));
+  date_settings().clock_offset_ms += delta * 1000;
+}
+
+std::tm local_now() {
+  return os::local_time(static_cast<std::time_t>((os::wall_clock_ms() + date_settings().clock_offset_ms) / 1000));
+}
+
+std::int64_t whole_number(Statement& st) {
+  skip_blanks(st.text, st.pos);
+  const Num n = eval_number(st.text, st.pos);
+  return static_cast<std::int64_t>(n.is_real() ? n.d : static_cast<double>(n.v / pow10(n.places)));
+}
+
+// date n: the day number n becomes today (the time of day stays).
+Outcome cmd_date(Interpreter&, Statement& st) {
+  if (rest_trimmed(st.text, st.pos).empty()) return Outcome::line_done;
+  const dates::Ymd d = dates::split(whole_number(st));
+  if (!dates::exists(d) || d.year < 1970 || d.year > 2999) raise_error(kErrBadArguments);
+  const std::tm now = local_now();
+  std::tm wanted = now;
+  wanted.tm_year = static_cast<int>(d.year - 1900);
+  wanted.tm_mon = d.month - 1;
+  wanted.tm_mday = d.day;
+  move_clock_to(wanted, now);
+  return Outcome::line_done;
+}
+
+// time h, m, s: the time of day (the date stays).
+Outcome cmd_time(Interpreter&, Statement& st) {
+  if (rest_trimmed(st.text, st.pos).empty()) return Outcome::line_done;
+  std::int64_t hms[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    hms[i] = whole_number(st);
+    skip_blanks(st.text, st.pos);
+    if (st.pos >= st.text.size() || st.text[st.pos] != ',') break;
+    ++st.pos;
+  }
+  if (hms[0] < 0 || hms[0] > 23 || hms[1] < 0 || hms[1] > 59 || hms[2] < 0 || hms[2] > 59) raise_error(kErrBadArguments);
+  const std::tm now = local_now();
+  std::tm wanted = now;
+  wanted.tm_hour = static_cast<int>(hms[0]);
+  wanted.tm_min = static_cast<int>(hms[1]);
+  wanted.tm_sec = static_cast<int>(hms[2]);
+  move_clock_to(wanted, now);
+  return Outcome::line_done;
+}
+
 CommandIo compile_io() {
   CommandIo io;
   io.print = [](const std::string& text) {
@@ -161,6 +289,7 @@ Outcome lib_open(Interpreter& in, Statement& st) {
 
 void register_shell_commands() {
   for (int code = 0; code < 106; ++code) set_handler(0, code, shell_line);
+  for (int code = 0; code < 106; ++code) set_handler(7, code, option_word);
   set_handler(9, 1, prefix_slash);
   set_handler(9, 2, prefix_at);
   set_handler(9, 3, remark);
@@ -172,6 +301,14 @@ void register_shell_commands() {
   set_handler(10, 34, cmd_cd_up);
   set_handler(10, 15, cmd_md);
   set_handler(10, 19, cmd_rd);
+  set_handler(10, 16, cmd_md_root);
+  set_handler(10, 20, cmd_rd_root);
+  set_handler(10, 7, cmd_copy);
+  set_handler(10, 8, cmd_del);
+  set_handler(10, 10, cmd_dir);
+  set_handler(10, 21, cmd_ren);
+  set_handler(10, 39, cmd_date);
+  set_handler(10, 40, cmd_time);
   set_handler(10, 51, cmd_tlcmp);
   set_handler(10, 52, cmd_trtxt);
   for (int code = 1; code <= 45; ++code) {

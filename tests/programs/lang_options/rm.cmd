@@ -1,0 +1,4 @@
+.opena 1 out.txt
+.write 1 "rm ran"
+.close 1
+.disable rm
