@@ -1,6 +1,7 @@
 // subsystems.cpp — the one place where subsystems are wired into each other's hooks.
 #include "app/subsystems.h"
 
+#include "data/computed_items.h"
 #include "data/table_info.h"
 #include "lang/builtins.h"
 #include "screen/screen.h"
@@ -55,6 +56,7 @@ void register_subsystems() {
   wire_screen();
   lang::install_builtins(lang::eval_hooks());
   entry_hooks().table_info = data::print_table_info;
+  data::install_computed_items();
 }
 
 }  // namespace telun::app
