@@ -40,6 +40,8 @@ struct CompiledItem {
   bool condition = false;
   int places = 0;
   lang::Prepared expression;
+  lang::Prepared string_expression;  // the same text as a string expression (`|` joins), when it is one
+  std::size_t text_end = 0;          // where the text ends, trailing blanks left out
   std::vector<Binding> bindings;
   lang::RecordCondition record_condition;
   std::vector<NumberSlot> number_slots;
@@ -153,6 +155,12 @@ std::shared_ptr<const CompiledItem> compile_for(const Structure& s, int field) {
     item->record_condition = compile_condition(text, fields);
   } else {
     item->expression = lang::prepare_value(text, 0);
+    try {
+      item->string_expression = lang::prepare_string(text, 0);
+    } catch (const RunError&) {
+      // not a string expression
+    }
+    item->text_end = text.find_last_not_of(' ') + 1;
     item->bindings = bindings_for(s, field, text);
   }
   return item;
@@ -182,7 +190,7 @@ std::string text_value(const Field& f, const std::uint8_t* record) {
   return text;
 }
 
-lang::Value evaluate_expression(const CompiledItem& item, const Structure& s, const std::uint8_t* record,
+lang::Value evaluate_expression(const CompiledItem& item, const Structure& s, int field, const std::uint8_t* record,
                                 std::uint32_t record_length) {
   lang::VariableArea& area = lang::variables();
   struct Level {
@@ -210,6 +218,11 @@ lang::Value evaluate_expression(const CompiledItem& item, const Structure& s, co
   }
   std::size_t pos = 0;
   lang::Value v = lang::eval_value(item.expression, pos);
+  if (pos < item.text_end && item.string_expression) {  // a value stops where a string join goes on
+    pos = 0;
+    v = lang::Value::of_text(lang::eval_string(item.string_expression, pos));
+  }
+  if (pos < item.text_end) raise_error(lang::kErrOperator, s.computed_text(field).substr(pos));
   if (v.is_number() && !v.num.is_real() && v.num.kind == lang::Num::Kind::scaled) v.num = lang::rescale(v.num, item.places);
   else if (v.is_number() && v.num.is_real()) v.num.places = std::uint8_t(item.places);
   return v;
@@ -249,7 +262,7 @@ void install_computed_items() {
     if (field < 0 || field >= s.field_count() || s.field(field).type != kComputed) return lang::Value::of_text({});
     const auto item = compiled(s, field);
     return item->condition ? evaluate_condition(*item, s, record, record_length)
-                           : evaluate_expression(*item, s, record, record_length);
+                           : evaluate_expression(*item, s, field, record, record_length);
   };
 }
 
