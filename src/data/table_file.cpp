@@ -61,6 +61,46 @@ void TableFile::open_file(bool create) {
   io_.attach(shared_file(file_number_), 0);
 }
 
+// A new member goes at the end of the container (created when missing); its slot is filled
+// once the member is written, all under a lock of the container's prefix.
+void TableFile::open_container_for_create(const std::string& container, int member) {
+  int error = 0;
+  const bool exists = os::file_exists(container);
+  file_number_ = open_shared(container, exists ? FileAccess::read_write : FileAccess::create, error, path_);
+  if (file_number_ < 0) fail(345);
+  os::File* f = shared_file(file_number_);
+  const std::int64_t deadline = os::monotonic_ms() + settings().lock_wait_ms;
+  while (!f->lock(0, 12)) {
+    if (os::monotonic_ms() > deadline) {
+      close_file();
+      fail(28);
+    }
+    os::sleep_ms(1);
+  }
+  container_locked_ = true;
+  try {
+    const std::int64_t base = reserve_member(*f, member, path_);
+    container_member_ = true;
+    io_.attach(f, base);
+  } catch (const RunError&) {
+    close_file();
+    throw;
+  }
+}
+
+void TableFile::publish_in_container(int member) {
+  os::File* f = io_.file();
+  const bool ok = io_.flush() && publish_member(*f, member, io_.base());
+  f->unlock(0, 12);
+  container_locked_ = false;
+  if (!ok) fail(326);
+}
+
+// Another member may have been put after this one since it was opened: growth stops there.
+void TableFile::refresh_container_limit() {
+  if (container_member_ && io_.limit() == 0) io_.set_limit(member_limit(*io_.file(), io_.base()));
+}
+
 void TableFile::apply_scrambling(ScrambleMode mode, std::uint16_t salt) {
   salt_ = salt;
   const auto& s = settings();
@@ -94,7 +134,15 @@ std::unique_ptr<TableFile> TableFile::create(const std::string& host_path, const
   t->structure_ = structure;
   t->network_ = options.network;
   t->record_length_ = structure.record_bytes();
-  t->open_file(true);
+  std::string container;
+  int member = 0;
+  const bool in_container = container_member_name(host_path, container, member);
+  if (in_container) {
+    if (structure.flags() & sf::kForeign) t->fail(264);  // a member needs its header
+    t->open_container_for_create(container, member);
+  } else {
+    t->open_file(true);
+  }
 
   if (structure.flags() & sf::kForeign) {  // headerless: records only
     t->headerless_ = true;
@@ -112,7 +160,8 @@ std::unique_ptr<TableFile> TableFile::create(const std::string& host_path, const
   if (structure.flags() & sf::kExtensionTable) h.key_parts = std::uint16_t((tsize - 4) / 42);
   h.flags = std::uint16_t(((structure.flags() & sf::kExtensionTable) ? tf::kExtension : 0) |
                           (int(options.scramble) << tf::kScrambleShift) |
-                          ((options.code_page & 0xF) << tf::kCodePageShift));
+                          ((options.code_page & 0xF) << tf::kCodePageShift) |
+                          (in_container ? tf::kContainer : 0));
   const int levels = structure.directory_levels();
   const int shift = structure.directory_shift();
   h.directory_levels = std::uint16_t(levels);
@@ -149,6 +198,7 @@ std::unique_ptr<TableFile> TableFile::create(const std::string& host_path, const
     ok = t->io_.write_plain(h.change_map_offset, map.data(), map.size());
   }
   if (!ok) t->fail(326);
+  if (in_container) t->publish_in_container(member);
   t->directory_.attach(&t->io_, h.past_trailer, levels, shift);
   t->checksums_ = structure.has_record_checksum();
   t->checksum_word_ = h.fixed_last_word;
@@ -182,6 +232,7 @@ std::unique_ptr<TableFile> TableFile::open(const std::string& host_path, const S
       m = locate_member(*shared_file(t->file_number_), member, host_path);
       t->container_member_ = true;
       t->io_.attach(shared_file(t->file_number_), m.base);
+      t->io_.set_limit(m.limit);
     } else {
       t->open_file(false);
     }
@@ -346,6 +397,7 @@ void TableFile::unlock_header() {
 
 void TableFile::flush() {
   if (is_null() || file_number_ < 0) return;
+  if (io_.pending()) refresh_container_limit();
   if (io_.pending() && !io_.flush()) {
     unlock_header();
     fail(19);
@@ -366,6 +418,7 @@ void TableFile::close() {
     TableFile* t;
     ~Release() { t->close_file(); }
   } release{this};
+  if (io_.pending()) refresh_container_limit();
   if (io_.pending() && !io_.flush()) fail(19);
   if (!shared_writable(file_number_) || !write_header_) return;
   if (headerless_) {
@@ -404,6 +457,10 @@ void TableFile::close_file() {
     return;
   }
   unlock_header();
+  if (container_locked_) {
+    io_.file()->unlock(0, 12);
+    container_locked_ = false;
+  }
   close_shared(file_number_);
   file_number_ = -1;
 }

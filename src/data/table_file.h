@@ -96,6 +96,9 @@ class TableFile {
   TableFile() = default;
   void fail(int number) const;
   void open_file(bool create);
+  void open_container_for_create(const std::string& container, int member);
+  void publish_in_container(int member);
+  void refresh_container_limit();
   void open_rda(const Structure* given, const OpenOptions& options);
   void open_headerless(const Structure& given);
   void apply_scrambling(ScrambleMode mode, std::uint16_t salt);
@@ -120,6 +123,7 @@ class TableFile {
   int file_number_ = -1;
   bool headerless_ = false;
   bool container_member_ = false;
+  bool container_locked_ = false;
   bool network_ = false;
   bool write_header_ = true;
   bool header_locked_ = false;

@@ -2,6 +2,7 @@
 #include "data/table_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "data/structure.h"
@@ -113,6 +114,10 @@ void TableIO::update_cache(std::int64_t abs, const std::uint8_t* data, std::size
 }
 
 bool TableIO::write_file(std::int64_t abs, const std::uint8_t* data, std::size_t length) {
+  if (limit_ && abs + std::int64_t(length) > limit_) {
+    error_ = ENOSPC;
+    return false;
+  }
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (file_->write_at(abs, data, length)) return true;
     error_ = file_->error();
@@ -201,6 +206,10 @@ bool TableIO::write(std::int64_t pos, const std::uint8_t* data, std::size_t leng
 bool TableIO::write_behind(std::int64_t pos, const std::uint8_t* data, std::size_t length) {
   const std::int64_t abs = base_ + pos;
   if (buffer_.empty() || length > buffer_.size()) return write(pos, data, length);
+  if (limit_ && abs + std::int64_t(length) > limit_) {
+    error_ = ENOSPC;
+    return false;
+  }
   if (pending_ && (abs != buffer_at_ + std::int64_t(pending_) || pending_ + length > buffer_.size()) && !flush())
     return false;
   if (pending_ == 0) buffer_at_ = abs;

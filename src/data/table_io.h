@@ -20,6 +20,9 @@ inline constexpr std::size_t kChangeMapBytes = 4096;
 class TableIO {
  public:
   void attach(os::File* file, std::int64_t base) { file_ = file; base_ = base; }
+  // Absolute offset no write may reach (the next member of a container); 0: none.
+  void set_limit(std::int64_t limit) { limit_ = limit; }
+  std::int64_t limit() const { return limit_; }
   void set_scrambler(const Scrambler& s) { scrambler_ = s; }
   const Scrambler& scrambler() const { return scrambler_; }
   std::int64_t base() const { return base_; }
@@ -68,6 +71,7 @@ class TableIO {
 
   os::File* file_ = nullptr;
   std::int64_t base_ = 0;
+  std::int64_t limit_ = 0;
   Scrambler scrambler_;
   int error_ = 0;
 

@@ -189,6 +189,7 @@ std::uint32_t TableFile::append_record(std::uint8_t* buffer, std::uint32_t lengt
   try {
     const std::uint32_t n = header_.record_count + 1;
     if (variable_length() && n > directory_.capacity()) fail(47);
+    if (!buffered || n == 1) refresh_container_limit();
     if (stamp) prepare_write(buffer, true, nullptr);
     else if (checksums_) header_.table_checksum = std::uint16_t(header_.table_checksum + stamp_checksum(buffer, checksum_word_));
     store_record(n, buffer, length, true);

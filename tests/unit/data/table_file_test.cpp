@@ -373,6 +373,55 @@ TEST_F(TableFileTest, ContainerMembers) {
   EXPECT_EQ(open_error(path("bad.x07")), 253);
 }
 
+TEST_F(TableFileTest, ContainerMembersCreated) {
+  const Structure s = parse_rdf(kPlainRdf);
+  {
+    auto a = TableFile::create(path("set.x03"), s);  // creates set.x__ as well
+    for (std::uint32_t i = 1; i <= 3; ++i) {
+      auto r = record_with(*a, i);
+      a->append(r.data());
+    }
+    a->close();
+  }
+  const std::string c = bytes_of(path("set.x__"));
+  EXPECT_EQ(u32(c, 0), 0x0001FFFFu);
+  EXPECT_EQ(u16(c, 8), 100u);
+  const std::uint32_t base = u32(c, 12 + 4 * 3);
+  ASSERT_GE(base, 12u + 400u);
+  EXPECT_EQ(u32(c, base), 0xFFFFFFFFu);           // the member's own header at its base
+  EXPECT_EQ(u16(c, base + 0x30) & (1 << 8), 1u << 8);  // container mode flag
+  EXPECT_EQ(open_error(path("set.x04")), 254);
+
+  auto a = TableFile::open(path("set.x03"));
+  ASSERT_EQ(a->count(), 3u);
+  std::vector<std::uint8_t> g(a->record_length());
+  EXPECT_EQ(a->read(2, g.data()), kRecordLive);
+  g.resize(g.size() - 2);  // the checksum word aside
+  auto expected = record_with(*a, 2);
+  expected.resize(g.size());
+  EXPECT_EQ(g, expected);
+
+  // A second member goes after the first, which can then no longer grow into it.
+  auto b = TableFile::create(path("set.x04"), s);
+  auto r = record_with(*b, 9);
+  b->append(r.data());
+  b->close();
+  int error = 0;
+  try {
+    a->append(r.data());
+  } catch (const RunError& e) {
+    error = e.number;
+  }
+  EXPECT_EQ(error, 47);
+  a->close();
+  auto again = TableFile::open(path("set.x04"));
+  ASSERT_EQ(again->count(), 1u);
+  g.resize(again->record_length());
+  EXPECT_EQ(again->read(1, g.data()), kRecordLive);
+  EXPECT_EQ(g, r);
+  EXPECT_EQ(TableFile::open(path("set.x03"))->count(), 3u);
+}
+
 TEST_F(TableFileTest, SystemFieldsAndJournal) {
   const Structure s = parse_rdf("20 3 +\nname 2 1 0 8 32 8 13\n$\n");
   settings().author = [] { return std::string("novakova"); };
