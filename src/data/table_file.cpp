@@ -9,6 +9,7 @@
 #include "data/container.h"
 #include "data/open_files.h"
 #include "data/stored_structure.h"
+#include "data/structure_code_page.h"
 #include "data/table_settings.h"
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
@@ -160,7 +161,8 @@ std::unique_ptr<TableFile> TableFile::create(const std::string& host_path, const
   if (structure.flags() & sf::kExtensionTable) h.key_parts = std::uint16_t((tsize - 4) / 42);
   h.flags = std::uint16_t(((structure.flags() & sf::kExtensionTable) ? tf::kExtension : 0) |
                           (int(options.scramble) << tf::kScrambleShift) |
-                          ((options.code_page & 0xF) << tf::kCodePageShift) |
+                          (((options.code_page ? options.code_page : structure.code_page()) & 0xF)
+                           << tf::kCodePageShift) |
                           (in_container ? tf::kContainer : 0));
   const int levels = structure.directory_levels();
   const int shift = structure.directory_shift();
@@ -278,6 +280,7 @@ void TableFile::open_rda(const Structure* given, const OpenOptions& options) {
     if (io_.read(h.structure_offset, block.data(), block.size()) != long(block.size())) fail(58);
     auto s = from_stored(block.data(), block.size());
     if (!s) fail(388);
+    adapt_to_run_code_page(*s, path_);
     structure_ = std::move(*s);
   }
   const bool memory_image = structure_.flags() & sf::kMemoryImage;
@@ -293,9 +296,7 @@ void TableFile::open_rda(const Structure* given, const OpenOptions& options) {
     const std::int64_t needed = std::int64_t(h.data_start) + std::int64_t(h.record_count) * record_length_;
     if (end < 0 || end < needed) fail(58);  // records the header counts are missing
   }
-  if (h.code_page()) {
-    structure_.set_word(hw::kFlags, std::uint16_t((structure_.flags() & 0x0FFF) | (h.code_page() << 12)));
-  }
+  if (h.code_page()) set_text_code_page(structure_, h.code_page());
   checksums_ = structure_.has_record_checksum() && !(h.flags & tf::kExtension) && !h.short_header();
   checksum_word_ = h.fixed_last_word;
   if (checksum_word_ < 0 || std::uint32_t(checksum_word_) * 2 + 2 > record_length_) checksums_ = false;

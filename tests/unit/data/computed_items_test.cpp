@@ -6,9 +6,11 @@
 #include "data/field_numbers.h"
 #include "data/field_values.h"
 #include "data/rdf_parser.h"
+#include "data/structure_code_page.h"
 #include "data/table_file.h"
 #include "lang/expr_value.h"
 #include "lang/variables.h"
+#include "screen/charset.h"
 #include "shell/run_error.h"
 #include "temp_dir.h"
 
@@ -192,6 +194,58 @@ TEST(FieldNumbers, DateTimeFieldsHoldTheDateAndTimeNumber) {
     EXPECT_FALSE(set_field_num(f, back, sizeof back, lang::Num::integer(7)));
   }
   lang::set_number_format(4, false);
+}
+
+}  // namespace
+}  // namespace telun::data::test
+
+namespace telun::data::test {
+namespace {
+
+// A structure as a run time working in code page 1250 writes it: "čena" and an item "čena*2".
+Structure cp1250_structure() {
+  const char c = char(screen::convert_char(0xE8, 5, 0));
+  Structure s = parse_rdf(std::string("10 4\n") + c + "ena 4 1 0 4 32 9 32\ndvakrat 6 1 0 0 32 9 32\n" + c + "ena*2\n$\n");
+  screen::set_code_page(5);
+  adapt_to_run_code_page(s, "cp1250");
+  screen::set_code_page(0);
+  return s;
+}
+
+TEST_F(ComputedItemsTest, StructureOfAnotherCodePageIsConverted) {
+  const std::string file = path("cp.rda");
+  {
+    auto t = TableFile::create(file, cp1250_structure());
+    std::vector<std::uint8_t> r(t->record_length(), 0);
+    set_field_num(t->structure().field(0), r.data(), t->record_length(), lang::Num::integer(21));
+    t->append(r.data());
+  }
+  const Structure written = cp1250_structure();
+  EXPECT_EQ(written.field(0).name, "\xE8" "ena");
+  EXPECT_EQ(written.code_page(), 5);
+  auto t = TableFile::open(file);
+  const std::string name = std::string(1, char(screen::convert_char(0xE8, 5, 0))) + "ena";
+  EXPECT_EQ(t->structure().find_field(name), 0);
+  EXPECT_EQ(t->structure().code_page(), 0);
+  EXPECT_EQ(item(*t, 1, "dvakrat"), "42");
+}
+
+TEST_F(ComputedItemsTest, ItemThatNoLongerFitsFailsTheLoad) {
+  Structure s = cp1250_structure();
+  const std::size_t block = s.descriptor_offset(1) + s.field(1).aux;
+  s.set_word(block + 3, 1);  // stored code shorter than what the conversion compiles
+  const std::string file = path("cp.rda");
+  TableFile::create(file, s)->close();
+  std::string shown;
+  settings().warning = [&](const std::string& text) { shown = text; };
+  int error = 0;
+  try {
+    TableFile::open(file);
+  } catch (const RunError& e) {
+    error = e.number;
+  }
+  EXPECT_EQ(error, 388);
+  EXPECT_EQ(shown, kComputedItemMismatch);
 }
 
 }  // namespace
