@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <random>
 
 #include "data/container.h"
@@ -379,19 +381,54 @@ void TableFile::write_header() {
   if (!io_.write_plain(0, raw.data(), raw.size())) fail(326);
 }
 
+namespace {
+
+// Which table object of this process holds a header lock: objects on one file share the
+// OS lock, so the lock itself cannot keep them apart.
+struct HeaderOwners {
+  std::mutex mutex;
+  std::map<std::pair<os::File*, std::int64_t>, TableFile*> owners;
+};
+
+HeaderOwners& header_owners() {
+  static HeaderOwners h;
+  return h;
+}
+
+TableFile* header_owner(os::File* f, std::int64_t base) {
+  HeaderOwners& h = header_owners();
+  std::lock_guard lock(h.mutex);
+  const auto it = h.owners.find({f, base});
+  return it == h.owners.end() ? nullptr : it->second;
+}
+
+void set_header_owner(os::File* f, std::int64_t base, TableFile* owner) {
+  HeaderOwners& h = header_owners();
+  std::lock_guard lock(h.mutex);
+  if (owner) h.owners[{f, base}] = owner;
+  else h.owners.erase({f, base});
+}
+
+}  // namespace
+
 void TableFile::lock_header() {
   if (header_locked_) return;
   os::File* f = io_.file();
+  // Another object on this file filling through its buffer hands its records and header over.
+  if (TableFile* other = header_owner(f, io_.base()); other && other != this) other->flush();
+  if (TableFile* other = header_owner(f, io_.base()); other && other != this) fail(28);
   const std::int64_t deadline = os::monotonic_ms() + settings().lock_wait_ms;
   while (!f->lock(io_.base() + kHeaderLockByte, 1)) {
     if (os::monotonic_ms() > deadline) fail(28);
     os::sleep_ms(1);
   }
   header_locked_ = true;
+  set_header_owner(f, io_.base(), this);
 }
 
 void TableFile::unlock_header() {
   if (!header_locked_) return;
+  set_header_owner(io_.file(), io_.base(), nullptr);
   io_.file()->unlock(io_.base() + kHeaderLockByte, 1);
   header_locked_ = false;
 }
@@ -462,6 +499,7 @@ void TableFile::close_file() {
     io_.file()->unlock(0, 12);
     container_locked_ = false;
   }
+  io_.detach();
   close_shared(file_number_);
   file_number_ = -1;
 }

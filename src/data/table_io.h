@@ -19,7 +19,15 @@ inline constexpr std::size_t kChangeMapBytes = 4096;
 
 class TableIO {
  public:
-  void attach(os::File* file, std::int64_t base) { file_ = file; base_ = base; }
+  TableIO() = default;
+  TableIO(const TableIO&) = delete;
+  TableIO& operator=(const TableIO&) = delete;
+  ~TableIO() { detach(); }
+
+  // Tables open on the same file in this process see each other's writes: a write drops
+  // what the others cached of those bytes.
+  void attach(os::File* file, std::int64_t base);
+  void detach();
   // Absolute offset no write may reach (the next member of a container); 0: none.
   void set_limit(std::int64_t limit) { limit_ = limit; }
   std::int64_t limit() const { return limit_; }
@@ -67,6 +75,7 @@ class TableIO {
   void update_cache(std::int64_t abs, const std::uint8_t* data, std::size_t length);
   void drop_range(std::int64_t abs, std::int64_t length);
   void count_changes(std::int64_t abs, std::size_t length);
+  void drop_in_others(std::int64_t abs, std::size_t length);
   bool write_file(std::int64_t abs, const std::uint8_t* data, std::size_t length);
 
   os::File* file_ = nullptr;

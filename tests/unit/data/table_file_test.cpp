@@ -422,6 +422,50 @@ TEST_F(TableFileTest, ContainerMembersCreated) {
   EXPECT_EQ(TableFile::open(path("set.x03"))->count(), 3u);
 }
 
+// Two table objects on one file in one process share its OS handle and lock.
+TEST_F(TableFileTest, TwoObjectsOnOneFileKeepItWhole) {
+  const std::string file = path("two.rda");
+  CreateOptions filling;
+  filling.buffer_size = 64 * 1024;
+  auto a = TableFile::create(file, parse_rdf(kPlainRdf), filling);
+  for (std::uint32_t i = 1; i <= 5; ++i) {
+    auto r = record_with(*a, i);
+    a->append(r.data());  // pending in a's buffer, a holds the header lock
+  }
+  auto b = TableFile::open(file);
+  std::vector<std::uint8_t> g(b->record_length());
+  ASSERT_EQ(b->read(1, g.data()), kRecordMissing);  // not written yet
+  auto r = record_with(*b, 6);
+  EXPECT_EQ(b->append(r.data()), 6u);  // a hands its records over first
+  r = record_with(*a, 7);
+  EXPECT_EQ(a->append(r.data()), 7u);
+  a->flush();
+
+  ASSERT_EQ(a->read(1, g.data()), kRecordLive);  // now in a's cache
+  auto changed = record_with(*b, 100);
+  b->write(1, changed.data());
+  ASSERT_EQ(a->read(1, g.data()), kRecordLive);
+  EXPECT_EQ(g, changed);  // not the cached copy
+
+  for (std::uint32_t i = 8; i <= 10; ++i) {
+    r = record_with(*b, i);
+    b->append(r.data());
+  }
+  changed = record_with(*a, 200);
+  a->write(2, changed.data());  // must not put back a's older record count
+  a->close();
+  b->close();
+
+  auto t = TableFile::open(file);
+  ASSERT_EQ(t->count(), 10u);
+  std::uint16_t sum = 0;
+  for (std::uint32_t n = 1; n <= 10; ++n) {
+    ASSERT_EQ(t->read(n, g.data()), kRecordLive) << n;  // every checksum holds
+    sum = std::uint16_t(sum + get16(g.data() + g.size() - 2));
+  }
+  EXPECT_EQ(t->table_checksum(), sum);
+}
+
 TEST_F(TableFileTest, SystemFieldsAndJournal) {
   const Structure s = parse_rdf("20 3 +\nname 2 1 0 8 32 8 13\n$\n");
   settings().author = [] { return std::string("novakova"); };
