@@ -353,6 +353,13 @@ std::uint32_t TableFile::count() {
   return header_.record_count;
 }
 
+std::optional<ExtensionTable> TableFile::extension_table() {
+  if (is_null() || headerless_ || !(header_.flags & tf::kExtension)) return std::nullopt;
+  std::vector<std::uint8_t> bytes(extension_table_bytes(header_.key_parts));
+  if (io_.read(header_.structure_end, bytes.data(), bytes.size()) != long(bytes.size())) fail(58);
+  return decode_extension_table(bytes.data(), bytes.size());
+}
+
 void TableFile::read_header() {
   if (is_null() || headerless_) return;
   std::uint8_t raw[kHeaderBytes] = {};

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "data/extension_table.h"
 #include "data/record_directory.h"
 #include "data/structure.h"
 #include "data/table_header.h"
@@ -83,6 +85,9 @@ class TableFile {
   bool is_deleted(const std::uint8_t* record) const;
   // Record checksum check of a record as read (false when the table has no checksums).
   bool checksum_fails(const std::uint8_t* record) const;
+
+  // The extension table in the trailer block (tables whose structure has one), as stored.
+  std::optional<ExtensionTable> extension_table();
 
   void read_header();
   void write_header();

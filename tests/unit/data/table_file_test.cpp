@@ -466,6 +466,38 @@ TEST_F(TableFileTest, TwoObjectsOnOneFileKeepItWhole) {
   EXPECT_EQ(t->table_checksum(), sum);
 }
 
+TEST_F(TableFileTest, ExtensionTableInTheTrailer) {
+  Structure s = parse_rdf("10 2\nname 2 1 0 8 32 8 13\nnum 4 5 200 4 32 9 32\n$\n");
+  s.set_word(hw::kFlags, s.flags() | sf::kExtensionTable);
+  ExtensionTable ext;
+  ext.value = 0x1234;
+  ext.entries.push_back(extension_entry(s, 1, {1, 2, 3, 4, 5, 6, 7, 8}));
+  ext.entries.push_back(extension_entry(s, 0, {9, 9, 9, 9, 9, 9, 9, 9}));
+  CreateOptions options;
+  options.trailer = encode_extension_table(ext);
+  TableFile::create(path("e.rda"), s, options)->close();
+
+  const std::string b = bytes_of(path("e.rda"));
+  const std::uint32_t end = u32(b, 0x2A);
+  EXPECT_EQ(u16(b, 0x2E), 2u);
+  EXPECT_EQ(u16(b, 0x30) & 1, 1u);
+  EXPECT_EQ(u32(b, 0x18), end + 4 + 42 * 2);  // past the trailer
+  EXPECT_EQ(u16(b, end), 2u);
+  EXPECT_EQ(u16(b, end + 2 + 16), 0x1234u);
+  EXPECT_EQ(b.substr(end + 4 + 16 + 22, 12), "num         ");
+  EXPECT_EQ(u16(b, end + 4 + 16) & 0x0700, 0u);  // type word without bits 8..10
+
+  auto t = TableFile::open(path("e.rda"));
+  const auto back = t->extension_table();
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->entries.size(), 2u);
+  EXPECT_EQ(back->value, 0x1234);
+  EXPECT_EQ(back->entries[0].name, "num");
+  EXPECT_EQ(back->entries[0].key_part, ext.entries[0].key_part);
+  EXPECT_EQ(back->entries[1].descriptor, ext.entries[1].descriptor);
+  EXPECT_EQ(back->entries[0].descriptor[1], s.field(1).position);
+}
+
 TEST_F(TableFileTest, SystemFieldsAndJournal) {
   const Structure s = parse_rdf("20 3 +\nname 2 1 0 8 32 8 13\n$\n");
   settings().author = [] { return std::string("novakova"); };
