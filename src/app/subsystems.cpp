@@ -1,6 +1,7 @@
 // subsystems.cpp — the one place where subsystems are wired into each other's hooks.
 #include "app/subsystems.h"
 
+#include "data/computed_items.h"
 #include "data/table_info.h"
 #include "lang/builtins.h"
 #include "lang/eval_hooks.h"
@@ -82,6 +83,7 @@ void register_subsystems() {
   lang::install_interpreter();
   lang::install_screen_statements();
   entry_hooks().table_info = data::print_table_info;
+  data::install_computed_items();
 }
 
 }  // namespace telun::app

@@ -2,6 +2,7 @@
 #include "data/container.h"
 
 #include <cctype>
+#include <vector>
 
 #include "data/structure.h"
 #include "shell/run_error.h"
@@ -21,19 +22,33 @@ bool container_member_name(const std::string& path, std::string& container_path,
   return true;
 }
 
+std::int64_t member_limit(os::File& file, std::int64_t base) {
+  std::uint8_t prefix[12];
+  if (file.read_at(0, prefix, sizeof prefix) != long(sizeof prefix)) return 0;
+  std::vector<std::uint8_t> table(std::size_t(get16(prefix + 8)) * 4);
+  const long n = file.read_at(12, table.data(), table.size());
+  std::int64_t limit = 0;
+  for (long i = 0; i + 4 <= n; i += 4) {
+    const std::int64_t other = get32(&table[std::size_t(i)]);
+    if (other > base && (limit == 0 || other < limit)) limit = other;
+  }
+  return limit;
+}
+
 ContainerMember locate_member(os::File& file, int member, const std::string& name) {
   std::uint8_t prefix[12];
   if (file.read_at(0, prefix, sizeof prefix) != long(sizeof prefix)) raise_error(253, name);
   const std::uint32_t marker = get32(prefix);
-  if (marker != 0x0001FFFF && marker != 0x0002FFFF) raise_error(253, name);
+  if (marker != kContainerMarker && marker != kContainerMapMarker) raise_error(253, name);
   const int slots = get16(prefix + 8);
   if (member >= slots) raise_error(254, name);
-  std::uint8_t raw[4];
-  if (file.read_at(12 + 4 * member, raw, 4) != 4) raise_error(254, name);
+  std::vector<std::uint8_t> table(std::size_t(slots) * 4);
+  if (file.read_at(12, table.data(), table.size()) < long(4 * member + 4)) raise_error(254, name);
   ContainerMember m;
-  m.base = get32(raw);
+  m.base = get32(&table[std::size_t(4 * member)]);
   if (m.base == 0 || m.base >= file.size()) raise_error(254, name);
-  if (marker == 0x0002FFFF) {
+  m.limit = member_limit(file, m.base);
+  if (marker == kContainerMapMarker) {
     std::uint8_t table[400];
     const long n = file.read_at(12, table, sizeof table);
     std::uint32_t first = 0;
@@ -49,6 +64,32 @@ ContainerMember locate_member(os::File& file, int member, const std::string& nam
     }
   }
   return m;
+}
+
+std::int64_t reserve_member(os::File& file, int member, const std::string& name) {
+  std::int64_t size = file.size();
+  if (size < 0) raise_error(345, name);
+  if (size == 0) {
+    std::vector<std::uint8_t> prefix(12 + 4 * kContainerSlots, 0);
+    put32(prefix.data(), kContainerMarker);
+    put16(prefix.data() + 8, kContainerSlots);
+    if (!file.write_at(0, prefix.data(), prefix.size())) raise_error(326, name);
+    size = std::int64_t(prefix.size());
+  }
+  std::uint8_t prefix[12];
+  if (file.read_at(0, prefix, sizeof prefix) != long(sizeof prefix)) raise_error(253, name);
+  const std::uint32_t marker = get32(prefix);
+  if (marker != kContainerMarker && marker != kContainerMapMarker) raise_error(253, name);
+  if (member >= get16(prefix + 8)) raise_error(254, name);
+  const std::int64_t base = (size + 15) / 16 * 16;
+  if (base > 0xFFFFFFF0ll) raise_error(326, name);
+  return base;
+}
+
+bool publish_member(os::File& file, int member, std::int64_t base) {
+  std::uint8_t slot[4];
+  put32(slot, std::uint32_t(base));
+  return file.write_at(12 + 4 * member, slot, 4);
 }
 
 }  // namespace telun::data

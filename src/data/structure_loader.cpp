@@ -5,6 +5,7 @@
 
 #include "data/rdf_parser.h"
 #include "data/stored_structure.h"
+#include "data/structure_code_page.h"
 #include "data/table_file.h"
 #include "data/table_header.h"
 #include "platform/os/files.h"
@@ -126,6 +127,7 @@ LoadedStructure load_structure(const std::string& host_path, const std::vector<s
       if (e.directory || !os::read_file(file, bytes) || !xdf_matches(bytes, name)) continue;
       auto s = from_stored(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
       if (!s) continue;
+      adapt_to_run_code_page(*s, file);
       out.structure = std::move(*s);
       out.source = StructureSource::xdf;
       out.file = file;

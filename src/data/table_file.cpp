@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <random>
 
 #include "data/container.h"
 #include "data/open_files.h"
 #include "data/stored_structure.h"
+#include "data/structure_code_page.h"
 #include "data/table_settings.h"
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
@@ -61,6 +64,46 @@ void TableFile::open_file(bool create) {
   io_.attach(shared_file(file_number_), 0);
 }
 
+// A new member goes at the end of the container (created when missing); its slot is filled
+// once the member is written, all under a lock of the container's prefix.
+void TableFile::open_container_for_create(const std::string& container, int member) {
+  int error = 0;
+  const bool exists = os::file_exists(container);
+  file_number_ = open_shared(container, exists ? FileAccess::read_write : FileAccess::create, error, path_);
+  if (file_number_ < 0) fail(345);
+  os::File* f = shared_file(file_number_);
+  const std::int64_t deadline = os::monotonic_ms() + settings().lock_wait_ms;
+  while (!f->lock(0, 12)) {
+    if (os::monotonic_ms() > deadline) {
+      close_file();
+      fail(28);
+    }
+    os::sleep_ms(1);
+  }
+  container_locked_ = true;
+  try {
+    const std::int64_t base = reserve_member(*f, member, path_);
+    container_member_ = true;
+    io_.attach(f, base);
+  } catch (const RunError&) {
+    close_file();
+    throw;
+  }
+}
+
+void TableFile::publish_in_container(int member) {
+  os::File* f = io_.file();
+  const bool ok = io_.flush() && publish_member(*f, member, io_.base());
+  f->unlock(0, 12);
+  container_locked_ = false;
+  if (!ok) fail(326);
+}
+
+// Another member may have been put after this one since it was opened: growth stops there.
+void TableFile::refresh_container_limit() {
+  if (container_member_ && io_.limit() == 0) io_.set_limit(member_limit(*io_.file(), io_.base()));
+}
+
 void TableFile::apply_scrambling(ScrambleMode mode, std::uint16_t salt) {
   salt_ = salt;
   const auto& s = settings();
@@ -94,7 +137,15 @@ std::unique_ptr<TableFile> TableFile::create(const std::string& host_path, const
   t->structure_ = structure;
   t->network_ = options.network;
   t->record_length_ = structure.record_bytes();
-  t->open_file(true);
+  std::string container;
+  int member = 0;
+  const bool in_container = container_member_name(host_path, container, member);
+  if (in_container) {
+    if (structure.flags() & sf::kForeign) t->fail(264);  // a member needs its header
+    t->open_container_for_create(container, member);
+  } else {
+    t->open_file(true);
+  }
 
   if (structure.flags() & sf::kForeign) {  // headerless: records only
     t->headerless_ = true;
@@ -112,7 +163,9 @@ std::unique_ptr<TableFile> TableFile::create(const std::string& host_path, const
   if (structure.flags() & sf::kExtensionTable) h.key_parts = std::uint16_t((tsize - 4) / 42);
   h.flags = std::uint16_t(((structure.flags() & sf::kExtensionTable) ? tf::kExtension : 0) |
                           (int(options.scramble) << tf::kScrambleShift) |
-                          ((options.code_page & 0xF) << tf::kCodePageShift));
+                          (((options.code_page ? options.code_page : structure.code_page()) & 0xF)
+                           << tf::kCodePageShift) |
+                          (in_container ? tf::kContainer : 0));
   const int levels = structure.directory_levels();
   const int shift = structure.directory_shift();
   h.directory_levels = std::uint16_t(levels);
@@ -149,6 +202,7 @@ std::unique_ptr<TableFile> TableFile::create(const std::string& host_path, const
     ok = t->io_.write_plain(h.change_map_offset, map.data(), map.size());
   }
   if (!ok) t->fail(326);
+  if (in_container) t->publish_in_container(member);
   t->directory_.attach(&t->io_, h.past_trailer, levels, shift);
   t->checksums_ = structure.has_record_checksum();
   t->checksum_word_ = h.fixed_last_word;
@@ -182,6 +236,7 @@ std::unique_ptr<TableFile> TableFile::open(const std::string& host_path, const S
       m = locate_member(*shared_file(t->file_number_), member, host_path);
       t->container_member_ = true;
       t->io_.attach(shared_file(t->file_number_), m.base);
+      t->io_.set_limit(m.limit);
     } else {
       t->open_file(false);
     }
@@ -227,6 +282,7 @@ void TableFile::open_rda(const Structure* given, const OpenOptions& options) {
     if (io_.read(h.structure_offset, block.data(), block.size()) != long(block.size())) fail(58);
     auto s = from_stored(block.data(), block.size());
     if (!s) fail(388);
+    adapt_to_run_code_page(*s, path_);
     structure_ = std::move(*s);
   }
   const bool memory_image = structure_.flags() & sf::kMemoryImage;
@@ -242,9 +298,7 @@ void TableFile::open_rda(const Structure* given, const OpenOptions& options) {
     const std::int64_t needed = std::int64_t(h.data_start) + std::int64_t(h.record_count) * record_length_;
     if (end < 0 || end < needed) fail(58);  // records the header counts are missing
   }
-  if (h.code_page()) {
-    structure_.set_word(hw::kFlags, std::uint16_t((structure_.flags() & 0x0FFF) | (h.code_page() << 12)));
-  }
+  if (h.code_page()) set_text_code_page(structure_, h.code_page());
   checksums_ = structure_.has_record_checksum() && !(h.flags & tf::kExtension) && !h.short_header();
   checksum_word_ = h.fixed_last_word;
   if (checksum_word_ < 0 || std::uint32_t(checksum_word_) * 2 + 2 > record_length_) checksums_ = false;
@@ -299,6 +353,13 @@ std::uint32_t TableFile::count() {
   return header_.record_count;
 }
 
+std::optional<ExtensionTable> TableFile::extension_table() {
+  if (is_null() || headerless_ || !(header_.flags & tf::kExtension)) return std::nullopt;
+  std::vector<std::uint8_t> bytes(extension_table_bytes(header_.key_parts));
+  if (io_.read(header_.structure_end, bytes.data(), bytes.size()) != long(bytes.size())) fail(58);
+  return decode_extension_table(bytes.data(), bytes.size());
+}
+
 void TableFile::read_header() {
   if (is_null() || headerless_) return;
   std::uint8_t raw[kHeaderBytes] = {};
@@ -327,25 +388,61 @@ void TableFile::write_header() {
   if (!io_.write_plain(0, raw.data(), raw.size())) fail(326);
 }
 
+namespace {
+
+// Which table object of this process holds a header lock: objects on one file share the
+// OS lock, so the lock itself cannot keep them apart.
+struct HeaderOwners {
+  std::mutex mutex;
+  std::map<std::pair<os::File*, std::int64_t>, TableFile*> owners;
+};
+
+HeaderOwners& header_owners() {
+  static HeaderOwners h;
+  return h;
+}
+
+TableFile* header_owner(os::File* f, std::int64_t base) {
+  HeaderOwners& h = header_owners();
+  std::lock_guard lock(h.mutex);
+  const auto it = h.owners.find({f, base});
+  return it == h.owners.end() ? nullptr : it->second;
+}
+
+void set_header_owner(os::File* f, std::int64_t base, TableFile* owner) {
+  HeaderOwners& h = header_owners();
+  std::lock_guard lock(h.mutex);
+  if (owner) h.owners[{f, base}] = owner;
+  else h.owners.erase({f, base});
+}
+
+}  // namespace
+
 void TableFile::lock_header() {
   if (header_locked_) return;
   os::File* f = io_.file();
+  // Another object on this file filling through its buffer hands its records and header over.
+  if (TableFile* other = header_owner(f, io_.base()); other && other != this) other->flush();
+  if (TableFile* other = header_owner(f, io_.base()); other && other != this) fail(28);
   const std::int64_t deadline = os::monotonic_ms() + settings().lock_wait_ms;
   while (!f->lock(io_.base() + kHeaderLockByte, 1)) {
     if (os::monotonic_ms() > deadline) fail(28);
     os::sleep_ms(1);
   }
   header_locked_ = true;
+  set_header_owner(f, io_.base(), this);
 }
 
 void TableFile::unlock_header() {
   if (!header_locked_) return;
+  set_header_owner(io_.file(), io_.base(), nullptr);
   io_.file()->unlock(io_.base() + kHeaderLockByte, 1);
   header_locked_ = false;
 }
 
 void TableFile::flush() {
   if (is_null() || file_number_ < 0) return;
+  if (io_.pending()) refresh_container_limit();
   if (io_.pending() && !io_.flush()) {
     unlock_header();
     fail(19);
@@ -366,6 +463,7 @@ void TableFile::close() {
     TableFile* t;
     ~Release() { t->close_file(); }
   } release{this};
+  if (io_.pending()) refresh_container_limit();
   if (io_.pending() && !io_.flush()) fail(19);
   if (!shared_writable(file_number_) || !write_header_) return;
   if (headerless_) {
@@ -404,6 +502,11 @@ void TableFile::close_file() {
     return;
   }
   unlock_header();
+  if (container_locked_) {
+    io_.file()->unlock(0, 12);
+    container_locked_ = false;
+  }
+  io_.detach();
   close_shared(file_number_);
   file_number_ = -1;
 }

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "data/extension_table.h"
 #include "data/record_directory.h"
 #include "data/structure.h"
 #include "data/table_header.h"
@@ -84,6 +86,9 @@ class TableFile {
   // Record checksum check of a record as read (false when the table has no checksums).
   bool checksum_fails(const std::uint8_t* record) const;
 
+  // The extension table in the trailer block (tables whose structure has one), as stored.
+  std::optional<ExtensionTable> extension_table();
+
   void read_header();
   void write_header();
   void flush();
@@ -96,6 +101,9 @@ class TableFile {
   TableFile() = default;
   void fail(int number) const;
   void open_file(bool create);
+  void open_container_for_create(const std::string& container, int member);
+  void publish_in_container(int member);
+  void refresh_container_limit();
   void open_rda(const Structure* given, const OpenOptions& options);
   void open_headerless(const Structure& given);
   void apply_scrambling(ScrambleMode mode, std::uint16_t salt);
@@ -120,6 +128,7 @@ class TableFile {
   int file_number_ = -1;
   bool headerless_ = false;
   bool container_member_ = false;
+  bool container_locked_ = false;
   bool network_ = false;
   bool write_header_ = true;
   bool header_locked_ = false;

@@ -2,13 +2,61 @@
 #include "data/table_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "data/structure.h"
 #include "data/table_settings.h"
 #include "platform/os/clock.h"
 
 namespace telun::data {
+namespace {
+
+struct Siblings {
+  std::mutex mutex;
+  std::unordered_map<os::File*, std::vector<TableIO*>> by_file;
+};
+
+Siblings& siblings() {
+  static Siblings s;
+  return s;
+}
+
+}  // namespace
+
+void TableIO::attach(os::File* file, std::int64_t base) {
+  detach();
+  file_ = file;
+  base_ = base;
+  if (!file) return;
+  Siblings& s = siblings();
+  std::lock_guard lock(s.mutex);
+  s.by_file[file].push_back(this);
+}
+
+void TableIO::detach() {
+  if (!file_) return;
+  Siblings& s = siblings();
+  std::lock_guard lock(s.mutex);
+  auto it = s.by_file.find(file_);
+  if (it != s.by_file.end()) {
+    std::erase(it->second, this);
+    if (it->second.empty()) s.by_file.erase(it);
+  }
+  file_ = nullptr;
+}
+
+void TableIO::drop_in_others(std::int64_t abs, std::size_t length) {
+  Siblings& s = siblings();
+  std::lock_guard lock(s.mutex);
+  const auto it = s.by_file.find(file_);
+  if (it == s.by_file.end() || it->second.size() < 2) return;
+  for (TableIO* other : it->second)
+    if (other != this) other->drop_range(abs, std::int64_t(length));
+}
 
 void TableIO::configure_cache(bool shared, bool enabled) {
   shared_ = shared;
@@ -113,6 +161,10 @@ void TableIO::update_cache(std::int64_t abs, const std::uint8_t* data, std::size
 }
 
 bool TableIO::write_file(std::int64_t abs, const std::uint8_t* data, std::size_t length) {
+  if (limit_ && abs + std::int64_t(length) > limit_) {
+    error_ = ENOSPC;
+    return false;
+  }
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (file_->write_at(abs, data, length)) return true;
     error_ = file_->error();
@@ -128,6 +180,7 @@ bool TableIO::flush() {
   pending_ = 0;
   if (!write_file(buffer_at_, buffer_.data(), n)) return false;
   update_cache(buffer_at_, buffer_.data(), n);
+  drop_in_others(buffer_at_, n);
   count_changes(buffer_at_, n);
   return true;
 }
@@ -136,6 +189,7 @@ bool TableIO::raw_write(std::int64_t abs, const std::uint8_t* data, std::size_t 
   if (pending_ && !flush()) return false;
   if (!write_file(abs, data, length)) return false;
   update_cache(abs, data, length);
+  drop_in_others(abs, length);
   count_changes(abs, length);
   return true;
 }
@@ -201,6 +255,10 @@ bool TableIO::write(std::int64_t pos, const std::uint8_t* data, std::size_t leng
 bool TableIO::write_behind(std::int64_t pos, const std::uint8_t* data, std::size_t length) {
   const std::int64_t abs = base_ + pos;
   if (buffer_.empty() || length > buffer_.size()) return write(pos, data, length);
+  if (limit_ && abs + std::int64_t(length) > limit_) {
+    error_ = ENOSPC;
+    return false;
+  }
   if (pending_ && (abs != buffer_at_ + std::int64_t(pending_) || pending_ + length > buffer_.size()) && !flush())
     return false;
   if (pending_ == 0) buffer_at_ = abs;

@@ -19,7 +19,18 @@ inline constexpr std::size_t kChangeMapBytes = 4096;
 
 class TableIO {
  public:
-  void attach(os::File* file, std::int64_t base) { file_ = file; base_ = base; }
+  TableIO() = default;
+  TableIO(const TableIO&) = delete;
+  TableIO& operator=(const TableIO&) = delete;
+  ~TableIO() { detach(); }
+
+  // Tables open on the same file in this process see each other's writes: a write drops
+  // what the others cached of those bytes.
+  void attach(os::File* file, std::int64_t base);
+  void detach();
+  // Absolute offset no write may reach (the next member of a container); 0: none.
+  void set_limit(std::int64_t limit) { limit_ = limit; }
+  std::int64_t limit() const { return limit_; }
   void set_scrambler(const Scrambler& s) { scrambler_ = s; }
   const Scrambler& scrambler() const { return scrambler_; }
   std::int64_t base() const { return base_; }
@@ -64,10 +75,12 @@ class TableIO {
   void update_cache(std::int64_t abs, const std::uint8_t* data, std::size_t length);
   void drop_range(std::int64_t abs, std::int64_t length);
   void count_changes(std::int64_t abs, std::size_t length);
+  void drop_in_others(std::int64_t abs, std::size_t length);
   bool write_file(std::int64_t abs, const std::uint8_t* data, std::size_t length);
 
   os::File* file_ = nullptr;
   std::int64_t base_ = 0;
+  std::int64_t limit_ = 0;
   Scrambler scrambler_;
   int error_ = 0;
 

@@ -131,10 +131,25 @@ int TableFile::write(std::uint32_t n, std::uint8_t* buffer, std::uint8_t* previo
     return kRecordChangedElsewhere;
   }
   if (structure_.flags() & sf::kSystemFieldsPlus) journal_before_rewrite(old.data(), buffer);
+  const std::uint16_t checksum_before = header_.table_checksum;
   prepare_write(buffer, false, checksum_fails(old.data()) ? nullptr : old.data());
+  const auto change = std::uint16_t(header_.table_checksum - checksum_before);
   store_record(n, buffer, length, false);
   current_ = n;
-  if (write_header_ && !buffered_fill_) write_header();  // the table checksum changed
+  if (write_header_ && !header_locked_ && change) {
+    // The table checksum changed: applied to the header as it is now, which other tables
+    // on this file may have appended to since it was read.
+    lock_header();
+    try {
+      read_header();
+      header_.table_checksum = std::uint16_t(header_.table_checksum + change);
+      write_header();
+    } catch (const RunError&) {
+      unlock_header();
+      throw;
+    }
+    unlock_header();
+  }
   return 0;
 }
 
@@ -189,6 +204,7 @@ std::uint32_t TableFile::append_record(std::uint8_t* buffer, std::uint32_t lengt
   try {
     const std::uint32_t n = header_.record_count + 1;
     if (variable_length() && n > directory_.capacity()) fail(47);
+    if (!buffered || n == 1) refresh_container_limit();
     if (stamp) prepare_write(buffer, true, nullptr);
     else if (checksums_) header_.table_checksum = std::uint16_t(header_.table_checksum + stamp_checksum(buffer, checksum_word_));
     store_record(n, buffer, length, true);

@@ -373,6 +373,131 @@ TEST_F(TableFileTest, ContainerMembers) {
   EXPECT_EQ(open_error(path("bad.x07")), 253);
 }
 
+TEST_F(TableFileTest, ContainerMembersCreated) {
+  const Structure s = parse_rdf(kPlainRdf);
+  {
+    auto a = TableFile::create(path("set.x03"), s);  // creates set.x__ as well
+    for (std::uint32_t i = 1; i <= 3; ++i) {
+      auto r = record_with(*a, i);
+      a->append(r.data());
+    }
+    a->close();
+  }
+  const std::string c = bytes_of(path("set.x__"));
+  EXPECT_EQ(u32(c, 0), 0x0001FFFFu);
+  EXPECT_EQ(u16(c, 8), 100u);
+  const std::uint32_t base = u32(c, 12 + 4 * 3);
+  ASSERT_GE(base, 12u + 400u);
+  EXPECT_EQ(u32(c, base), 0xFFFFFFFFu);           // the member's own header at its base
+  EXPECT_EQ(u16(c, base + 0x30) & (1 << 8), 1u << 8);  // container mode flag
+  EXPECT_EQ(open_error(path("set.x04")), 254);
+
+  auto a = TableFile::open(path("set.x03"));
+  ASSERT_EQ(a->count(), 3u);
+  std::vector<std::uint8_t> g(a->record_length());
+  EXPECT_EQ(a->read(2, g.data()), kRecordLive);
+  g.resize(g.size() - 2);  // the checksum word aside
+  auto expected = record_with(*a, 2);
+  expected.resize(g.size());
+  EXPECT_EQ(g, expected);
+
+  // A second member goes after the first, which can then no longer grow into it.
+  auto b = TableFile::create(path("set.x04"), s);
+  auto r = record_with(*b, 9);
+  b->append(r.data());
+  b->close();
+  int error = 0;
+  try {
+    a->append(r.data());
+  } catch (const RunError& e) {
+    error = e.number;
+  }
+  EXPECT_EQ(error, 47);
+  a->close();
+  auto again = TableFile::open(path("set.x04"));
+  ASSERT_EQ(again->count(), 1u);
+  g.resize(again->record_length());
+  EXPECT_EQ(again->read(1, g.data()), kRecordLive);
+  EXPECT_EQ(g, r);
+  EXPECT_EQ(TableFile::open(path("set.x03"))->count(), 3u);
+}
+
+// Two table objects on one file in one process share its OS handle and lock.
+TEST_F(TableFileTest, TwoObjectsOnOneFileKeepItWhole) {
+  const std::string file = path("two.rda");
+  CreateOptions filling;
+  filling.buffer_size = 64 * 1024;
+  auto a = TableFile::create(file, parse_rdf(kPlainRdf), filling);
+  for (std::uint32_t i = 1; i <= 5; ++i) {
+    auto r = record_with(*a, i);
+    a->append(r.data());  // pending in a's buffer, a holds the header lock
+  }
+  auto b = TableFile::open(file);
+  std::vector<std::uint8_t> g(b->record_length());
+  ASSERT_EQ(b->read(1, g.data()), kRecordMissing);  // not written yet
+  auto r = record_with(*b, 6);
+  EXPECT_EQ(b->append(r.data()), 6u);  // a hands its records over first
+  r = record_with(*a, 7);
+  EXPECT_EQ(a->append(r.data()), 7u);
+  a->flush();
+
+  ASSERT_EQ(a->read(1, g.data()), kRecordLive);  // now in a's cache
+  auto changed = record_with(*b, 100);
+  b->write(1, changed.data());
+  ASSERT_EQ(a->read(1, g.data()), kRecordLive);
+  EXPECT_EQ(g, changed);  // not the cached copy
+
+  for (std::uint32_t i = 8; i <= 10; ++i) {
+    r = record_with(*b, i);
+    b->append(r.data());
+  }
+  changed = record_with(*a, 200);
+  a->write(2, changed.data());  // must not put back a's older record count
+  a->close();
+  b->close();
+
+  auto t = TableFile::open(file);
+  ASSERT_EQ(t->count(), 10u);
+  std::uint16_t sum = 0;
+  for (std::uint32_t n = 1; n <= 10; ++n) {
+    ASSERT_EQ(t->read(n, g.data()), kRecordLive) << n;  // every checksum holds
+    sum = std::uint16_t(sum + get16(g.data() + g.size() - 2));
+  }
+  EXPECT_EQ(t->table_checksum(), sum);
+}
+
+TEST_F(TableFileTest, ExtensionTableInTheTrailer) {
+  Structure s = parse_rdf("10 2\nname 2 1 0 8 32 8 13\nnum 4 5 200 4 32 9 32\n$\n");
+  s.set_word(hw::kFlags, s.flags() | sf::kExtensionTable);
+  ExtensionTable ext;
+  ext.value = 0x1234;
+  ext.entries.push_back(extension_entry(s, 1, {1, 2, 3, 4, 5, 6, 7, 8}));
+  ext.entries.push_back(extension_entry(s, 0, {9, 9, 9, 9, 9, 9, 9, 9}));
+  CreateOptions options;
+  options.trailer = encode_extension_table(ext);
+  TableFile::create(path("e.rda"), s, options)->close();
+
+  const std::string b = bytes_of(path("e.rda"));
+  const std::uint32_t end = u32(b, 0x2A);
+  EXPECT_EQ(u16(b, 0x2E), 2u);
+  EXPECT_EQ(u16(b, 0x30) & 1, 1u);
+  EXPECT_EQ(u32(b, 0x18), end + 4 + 42 * 2);  // past the trailer
+  EXPECT_EQ(u16(b, end), 2u);
+  EXPECT_EQ(u16(b, end + 2 + 16), 0x1234u);
+  EXPECT_EQ(b.substr(end + 4 + 16 + 22, 12), "num         ");
+  EXPECT_EQ(u16(b, end + 4 + 16) & 0x0700, 0u);  // type word without bits 8..10
+
+  auto t = TableFile::open(path("e.rda"));
+  const auto back = t->extension_table();
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->entries.size(), 2u);
+  EXPECT_EQ(back->value, 0x1234);
+  EXPECT_EQ(back->entries[0].name, "num");
+  EXPECT_EQ(back->entries[0].key_part, ext.entries[0].key_part);
+  EXPECT_EQ(back->entries[1].descriptor, ext.entries[1].descriptor);
+  EXPECT_EQ(back->entries[0].descriptor[1], s.field(1).position);
+}
+
 TEST_F(TableFileTest, SystemFieldsAndJournal) {
   const Structure s = parse_rdf("20 3 +\nname 2 1 0 8 32 8 13\n$\n");
   settings().author = [] { return std::string("novakova"); };
