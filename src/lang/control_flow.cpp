@@ -129,13 +129,40 @@ Outcome after_skipped_block(Interpreter& in, std::size_t close_line) {
   return Outcome::jump;
 }
 
-Outcome conditional(Interpreter& in, Statement& st, bool invert) {
-  bool holds = read_condition(st) != invert;
+// What follows a condition on its line: nothing, a block opener, or statements with an
+// optional " .else" part.
+struct ConditionTail {
+  bool empty = false;
+  bool block_here = false;
+  std::size_t branch = 0;   // where the text after " .else" starts (0: none)
+};
+
+enum : std::uint8_t { tail_empty = 1, tail_block_here = 2 };
+
+ConditionTail condition_tail(const Statement& st) {
+  StatementMemo* m = st.memo;
+  if (m && m->known && m->end == st.pos) return {(m->shape & tail_empty) != 0, (m->shape & tail_block_here) != 0, m->branch};
+  ConditionTail tail;
   const std::string_view rest = rest_trimmed(st.text, st.pos);
-  const bool block_here = opens_block_here(rest);
+  tail.empty = rest.empty();
+  tail.block_here = opens_block_here(rest);
+  const std::size_t e = find_folded(st.text, " .else", st.pos);
+  if (e != std::string_view::npos && (e + 6 >= st.text.size() || blank(st.text[e + 6]))) tail.branch = e + 6;
+  if (m) {
+    m->known = true;
+    m->end = static_cast<std::uint32_t>(st.pos);
+    m->shape = static_cast<std::uint8_t>((tail.empty ? tail_empty : 0) | (tail.block_here ? tail_block_here : 0));
+    m->branch = static_cast<std::uint32_t>(tail.branch);
+  }
+  return tail;
+}
+
+Outcome conditional(Interpreter& in, Statement& st, bool invert) {
+  const bool holds = read_condition(st) != invert;
+  const ConditionTail tail = condition_tail(st);
   const std::size_t cur = in.line_index();
   if (holds) {
-    if (rest.empty()) {
+    if (tail.empty) {
       bool closes, opens;
       if (cur + 1 >= in.program().line_count()) raise_error(kErrNoBlock);
       block_marks(in, cur + 1, closes, opens);
@@ -144,16 +171,15 @@ Outcome conditional(Interpreter& in, Statement& st, bool invert) {
     }
     return Outcome::go_on;
   }
-  if (!block_here) {
-    const std::size_t e = find_folded(st.text, " .else", st.pos);
-    if (e != std::string_view::npos && (e + 6 >= st.text.size() || blank(st.text[e + 6]))) {
-      st.pos = e + 6;
+  if (!tail.block_here) {
+    if (tail.branch) {
+      st.pos = tail.branch;
       return Outcome::go_on;
     }
-    if (!rest.empty()) return Outcome::line_done;
+    if (!tail.empty) return Outcome::line_done;
   }
   std::size_t open = cur;
-  if (!block_here) {
+  if (!tail.block_here) {
     bool closes, opens;
     if (cur + 1 >= in.program().line_count()) raise_error(kErrNoBlock);
     block_marks(in, cur + 1, closes, opens);

@@ -46,15 +46,32 @@ Outcome stmt_setf(Interpreter&, Statement& st) {
   return Outcome::next;
 }
 
-Outcome step(Statement& st, int delta) {
-  const std::string name = variable_name(st);
+// The variable of .inc/.dec and the end of the statement's text, read once per kept line.
+const std::string& step_target(Statement& st, int delta, std::string& scratch) {
+  if (st.memo && st.memo->known) {
+    st.pos = st.memo->end;
+    return st.memo->name;
+  }
+  scratch = variable_name(st);
   skip_blanks(st.text, st.pos);
   // .dec also takes the forms `name -=` and `name --`.
   if (delta < 0 && (st.text.substr(st.pos, 2) == "-=" || st.text.substr(st.pos, 2) == "--")) st.pos += 2;
+  if (!st.memo) return scratch;
+  st.memo->name = std::move(scratch);
+  st.memo->end = static_cast<std::uint32_t>(st.pos);
+  st.memo->known = true;
+  return st.memo->name;
+}
+
+Outcome step(Statement& st, int delta) {
+  std::string scratch;
+  const std::string& name = step_target(st, delta, scratch);
   VariableArea& area = variables();
-  const Lookup l = area.find(name);
+  VarSlot unkept;
+  VarSlot& slot = st.memo ? st.memo->slot : unkept;
+  const Lookup l = area.find(name, slot);
   if (!l.found || l.type != VarType::number) raise_error(kErrNoSuchVariable, name);
-  area.set_number_at(l.value, add(area.number_at(l.value), Num::integer(delta)));
+  if (!area.step_number_at(l.value, delta)) area.set_number_at(l.value, add(area.number_at(l.value), Num::integer(delta)));
   if (area.on_store) area.on_store(name);
   return Outcome::next;
 }

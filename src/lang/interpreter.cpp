@@ -191,20 +191,18 @@ bool Interpreter::fetch_line() {
   for (;;) {
     ProgramLevel& lv = level();
     Program& p = *lv.program;
-    if (p.is_terminal() && lv.next_line >= p.line_count()) {
+    if (lv.next_line >= p.line_count()) {
+      if (!p.is_terminal()) return false;
       std::string typed;
       if (!read_interactive_line(*this, typed)) return false;
       p.append_line(std::move(typed));
     }
-    if (lv.next_line >= p.line_count()) return false;
     const std::size_t index = lv.next_line++;
-    const RunLine& line = p.line(index);
-    if (!line.command()) continue;  // empty lines, and text lines that belong to a block
-    if (line.line.cls == 0 && !line.line.args.empty() && static_cast<unsigned char>(line.line.args[0]) < 0x20 &&
-        line.line.args[0] != '\t')
-      continue;
+    const std::uint8_t marks = p.line(index).marks;
+    if (marks & mark_skipped) continue;  // empty lines, text lines of a block, control lines
     load_line(index);
-    prepare_line();
+    // Only lines that are joined, may be substituted or are traced need more than that.
+    if ((marks & (mark_continues | mark_apostrophe)) || run_options().is(opt_trace)) prepare_line();
     return true;
   }
 }
@@ -253,6 +251,7 @@ void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st
     st.code = line.line.code;
     st.pos = pos;
     st.prepared = cur_original_ ? &line.head_expr : nullptr;
+    st.memo = cur_original_ ? &line.head_memo : nullptr;
     if (st.cls == 0 && pos < text.size() && (text[pos] == '{' || text[pos] == '}')) {
       st.cls = 15;
       st.code = text[pos] == '{' ? 1 : 3;
@@ -266,10 +265,12 @@ void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st
       if (c.pos == pos) {
         st.cls = c.cls, st.code = c.code, st.pos = c.args;
         st.prepared = &c.expr;
+        st.memo = &c.memo;
         return;
       }
   }
   st.prepared = nullptr;
+  st.memo = nullptr;
   const char first = text[pos];
   if (first == '{' || first == '}') {
     st.cls = 15;  // braces are the block words .begin and .end
@@ -283,8 +284,9 @@ void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st
   }
   if (cache && line.statements.size() < kCachedStatements) {
     if (line.statements.capacity() < kCachedStatements) line.statements.reserve(kCachedStatements);
-    line.statements.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code, {}});
+    line.statements.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code, {}, {}});
     st.prepared = &line.statements.back().expr;
+    st.memo = &line.statements.back().memo;
   }
 }
 
@@ -306,6 +308,7 @@ Outcome Interpreter::execute(Statement& st) {
     if (p < st.text.size() && (st.text[p] == ',' || st.text[p] == '|')) {
       st.pos = p + 1;
       st.prepared = nullptr;  // the kept parse is the first argument group's
+      st.memo = nullptr;
       continue;  // the same command on the next argument group
     }
     st.pos = p;
@@ -319,7 +322,10 @@ void Interpreter::run_loop(std::size_t stop_calls) {
       end_program();
       continue;
     }
-    if ((++tick_ & 1023) == 0) check_limits();
+    if (--ticks_left_ == 0) {
+      ticks_left_ = kStatementsBetweenChecks;
+      check_limits();
+    }
     if (after_statement_) {
       after_statement_ = false;
       skip_blanks(cur_text_, pos_);
@@ -339,7 +345,9 @@ void Interpreter::run_loop(std::size_t stop_calls) {
     Outcome o;
     try {
       std::string_view name, args;
-      if ((!at_head_ || program().line(cur_index_).line.cls == 0) && quoted_program(cur_text_, pos_, name, args)) {
+      const unsigned char first = static_cast<unsigned char>(pos_ < cur_text_.size() ? cur_text_[pos_] : 0);
+      if ((first == '"' || first == kNameQuote) && (!at_head_ || program().line(cur_index_).line.cls == 0) &&
+          quoted_program(cur_text_, pos_, name, args)) {
         exhausted_ = true;
         start_program(name, args);
         continue;

@@ -20,6 +20,8 @@ namespace telun::lang {
 inline constexpr int kMaxLevel = 49;       // deepest program level
 inline constexpr std::size_t kMaxCalls = 49;
 inline constexpr std::size_t kMaxLoops = 50;
+// The break key and the time limit are looked at once every this many statements.
+inline constexpr unsigned kStatementsBetweenChecks = 1024;
 
 // What a command family tells the statement loop after a statement.
 enum class Outcome {
@@ -39,6 +41,9 @@ struct Statement {
   // The parsed form of the statement's expression kept with its program line (null when the
   // line text is not the stored one: joined or substituted). A handler fills it on first use.
   Prepared* prepared = nullptr;
+  // What the handler learnt about this statement's text on an earlier run, kept with the
+  // program line under the same condition as prepared (null: work it out from the text).
+  StatementMemo* memo = nullptr;
 };
 
 class Interpreter;
@@ -164,7 +169,7 @@ class Interpreter {
   bool after_statement_ = false;
   bool at_head_ = false;        // the next statement is the line's first (classified already)
   bool head_replaced_ = false;  // the line's text replaced its keyword too (failed substitution)
-  unsigned tick_ = 0;
+  unsigned ticks_left_ = kStatementsBetweenChecks;
 };
 
 // The interpreter of the interpreter thread.

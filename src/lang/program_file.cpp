@@ -20,6 +20,7 @@ void read_all(ProgramSource& src, std::vector<RunLine>& lines) {
     rl.label = std::move(pl.label);
     rl.offset = offset;
     rl.number = pl.line_number > 0 ? pl.line_number : static_cast<int>(lines.size()) + 1;
+    mark_line(rl);
     lines.push_back(std::move(rl));
   }
   // Subroutine bodies run from the line after a header to the .end_call.
@@ -36,6 +37,15 @@ void read_all(ProgramSource& src, std::vector<RunLine>& lines) {
 
 }  // namespace
 
+void mark_line(RunLine& rl) {
+  const std::string_view t = rl.line.args;
+  rl.marks = 0;
+  if (!rl.command() || (rl.line.cls == 0 && !t.empty() && static_cast<unsigned char>(t[0]) < 0x20 && t[0] != '\t'))
+    rl.marks |= mark_skipped;
+  if (t.ends_with("\\\\")) rl.marks |= mark_continues;
+  if (t.find('\'') != std::string_view::npos) rl.marks |= mark_apostrophe;
+}
+
 std::unique_ptr<Program> Program::terminal() {
   auto p = std::make_unique<Program>();
   p->name_ = "TI:";
@@ -48,6 +58,7 @@ void Program::append_line(std::string_view text) {
   const StatementClass sc = classify_statement(text);
   rl.line = TokenisedLine::command(sc.cls, sc.code, std::string(text.substr(sc.cls ? sc.args_start : sc.keyword_start)));
   rl.number = static_cast<int>(lines_.size()) + 1;
+  mark_line(rl);
   lines_.push_back(std::move(rl));
 }
 

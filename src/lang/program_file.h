@@ -13,10 +13,22 @@
 #include "lang/label_table.h"
 #include "lang/program_lookup.h"
 #include "lang/tokenised_line.h"
+#include "lang/variables.h"
 
 namespace telun::lang {
 
 inline constexpr std::uint8_t kEndCallCode = 47;  // class 6: .end_call
+
+// What a handler learnt about its statement's text on its first run, kept for the next
+// runs of the same stored text (each handler fills only what it uses).
+struct StatementMemo {
+  bool known = false;
+  std::uint32_t end = 0;       // where the handler's part of the text ends
+  std::uint32_t branch = 0;    // .if: where the text after " .else" starts (0: no .else)
+  std::uint8_t shape = 0;      // the handler's own reading of the rest of the text
+  std::string name;            // a variable the statement names
+  VarSlot slot;                // where that variable was last found
+};
 
 // A statement start on a line whose class and code were already found.
 struct CachedStatement {
@@ -24,11 +36,19 @@ struct CachedStatement {
   std::uint32_t args = 0;   // first byte after its keyword
   std::uint8_t cls = 0, code = 0;
   Prepared expr;            // the statement's expression, parsed on its first run
+  StatementMemo memo;
 };
 
 // At most this many statements of one line keep their classification; the vector is
 // reserved to it so that a handler's pointer into it stays valid.
 inline constexpr std::size_t kCachedStatements = 8;
+
+// Facts about a line's stored text that decide how it is fetched.
+enum LineMark : std::uint8_t {
+  mark_skipped = 1,     // not run: an empty or text line, or a control character first
+  mark_continues = 2,   // ends with two backslashes: joined with the next line
+  mark_apostrophe = 4,  // holds an apostrophe: substitution may change it
+};
 
 struct RunLine {
   TokenisedLine line;        // class, code and argument text (text lines: the text)
@@ -37,10 +57,15 @@ struct RunLine {
   int number = 0;            // line number counted from 1
   std::int32_t match = -1;   // .do/.rep: index of the line after its .end_do (-1 unknown)
   bool local = false;        // inside a subroutine body (its label is local to it)
+  std::uint8_t marks = 0;    // LineMark bits
   std::vector<CachedStatement> statements;  // statements after `;` or a condition
   Prepared head_expr;        // the first statement's expression, parsed on its first run
+  StatementMemo head_memo;
   bool command() const { return line.kind == LineKind::command; }
 };
+
+// Sets the marks of a line from its text.
+void mark_line(RunLine& line);
 
 class Program {
  public:

@@ -110,6 +110,21 @@ class VariableArea {
   void store_entry(std::string_view entry);
   // A fast path for the interpreter: overwrite a number value in place (same size).
   void set_number_at(std::uint32_t value, const Num& num) { encode_bytes(num, &bytes_[value]); }
+  // Adds delta to the number at a value position in place when it is a 64-bit number whose
+  // sum stays one (the binary format); false: nothing changed, use the exact rules.
+  bool step_number_at(std::uint32_t value, int delta) {
+    if (!number_format().binary()) return false;
+    std::int64_t v;
+    std::int32_t tag;
+    std::memcpy(&v, &bytes_[value], 8);
+    std::memcpy(&tag, &bytes_[value + 8], 4);
+    if (tag < 0 || tag > 18) return false;
+    std::int64_t unit = 1;
+    for (int i = 0; i < tag; ++i) unit *= 10;
+    if (__builtin_add_overflow(v, delta * unit, &v) || v == INT64_MIN) return false;
+    std::memcpy(&bytes_[value], &v, 8);
+    return true;
+  }
   // store_number through a slot (as find(name, slot)); refills the slot when it was stale.
   void store_number(std::string_view name, const Num& num, VarSlot& slot) {
     if (slot.generation == generation_ && slot.type == VarType::number) {
