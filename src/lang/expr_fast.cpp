@@ -79,6 +79,7 @@ int emit(const Tree& t, int i, std::vector<FastOp>& out) {
 }  // namespace
 
 bool read_fast_number(VariableArea& area, const Node& n, std::int64_t& v, int& places) {
+  if (area.slot_scaled(n.slot, v, places)) return true;
   const Lookup r = area.find(n.name, n.slot);
   if (!r.found || r.type != VarType::number) return false;
   const std::uint8_t* bytes = area.data() + r.value;
@@ -159,9 +160,11 @@ bool run_fast(const Tree& tree, const FastOp* op, const FastOp* end, int min_pla
       case FastOp::constant:
         xv = op->value, xp = op->places;
         break;
-      case FastOp::variable:
-        if (!read_fast_number(area, tree.nodes[op->node], xv, xp)) return false;
+      case FastOp::variable: {
+        const Node& n = tree.nodes[op->node];
+        if (!area.slot_scaled(n.slot, xv, xp) && !read_fast_number(area, n, xv, xp)) return false;
         break;
+      }
       case FastOp::saved:
         if (op->code == FastOp::push) {
           ++top, saved_v[top] = av, saved_p[top] = ap;

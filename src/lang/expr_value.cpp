@@ -186,7 +186,8 @@ bool item_holds(Compare op, const Value& a, const Value& low, const Value* high)
 }
 
 // The 64-bit run of a node that heads a numeric subtree.
-bool run_node(const Tree& t, const Node& n, int min_places, std::int64_t& value, int& places) {
+inline __attribute__((always_inline)) bool run_node(const Tree& t, const Node& n, int min_places, std::int64_t& value,
+                                                    int& places) {
   if (n.fast_begin < 0) return false;
   const FastOp* code = t.code.data() + n.fast_begin;
   if (n.fast_end - n.fast_begin == 1 && !number_format().floating) {
@@ -195,7 +196,9 @@ bool run_node(const Tree& t, const Node& n, int min_places, std::int64_t& value,
       value = code->value, places = code->places;
       return true;
     }
-    return read_fast_number(variables(), t.nodes[code->node], value, places);
+    const Node& v = t.nodes[code->node];
+    VariableArea& area = variables();
+    return area.slot_scaled(v.slot, value, places) || read_fast_number(area, v, value, places);
   }
   return run_fast(t, code, t.code.data() + n.fast_end, min_places, value, places);
 }

@@ -178,7 +178,8 @@ bool Interpreter::peek_line(std::size_t index, std::string_view& text) {
 
 void Interpreter::load_line(std::size_t index) {
   cur_index_ = index;
-  cur_text_ = program().line(index).line.args;
+  cur_line_ = &program().line(index);
+  cur_text_ = cur_line_->line.args;
   cur_original_ = true;
   at_head_ = true;
   head_replaced_ = false;
@@ -242,7 +243,7 @@ void Interpreter::prepare_line() {
 void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st) {
   st.text = text;
   st.start = pos;
-  RunLine& line = program().line(cur_index_);
+  RunLine& line = *cur_line_;
   if (at_head_ && head_replaced_) at_head_ = false;
   if (at_head_) {
     // The line's first statement was classified when the program was read.
@@ -346,7 +347,7 @@ void Interpreter::run_loop(std::size_t stop_calls) {
     try {
       std::string_view name, args;
       const unsigned char first = static_cast<unsigned char>(pos_ < cur_text_.size() ? cur_text_[pos_] : 0);
-      if ((first == '"' || first == kNameQuote) && (!at_head_ || program().line(cur_index_).line.cls == 0) &&
+      if ((first == '"' || first == kNameQuote) && (!at_head_ || cur_line_->line.cls == 0) &&
           quoted_program(cur_text_, pos_, name, args)) {
         exhausted_ = true;
         start_program(name, args);
@@ -405,6 +406,7 @@ Value Interpreter::call_from_expression(std::string_view name, std::vector<Value
   pending_result.reset();
   buffer_ = held;
   cur_index_ = saved_index;
+  cur_line_ = &program().line(saved_index);
   cur_text_ = saved_text;
   cur_original_ = saved_original;
   pos_ = saved_pos;

@@ -159,6 +159,7 @@ class Interpreter {
   void push_level(std::unique_ptr<Program> program, std::string_view arguments);
 
   std::size_t cur_index_ = 0;
+  RunLine* cur_line_ = nullptr;  // the line at cur_index_ once loaded
   std::string_view cur_text_;
   // The current line when joined or substituted; a nested statement loop gets a buffer of
   // its own so that the caller's statement text stays valid.

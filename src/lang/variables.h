@@ -110,6 +110,17 @@ class VariableArea {
   void store_entry(std::string_view entry);
   // A fast path for the interpreter: overwrite a number value in place (same size).
   void set_number_at(std::uint32_t value, const Num& num) { encode_bytes(num, &bytes_[value]); }
+  // A number through a slot that is still valid, when it is a plain 64-bit number (the binary
+  // format): value × 10^-places. False: look the name up.
+  bool slot_scaled(const VarSlot& slot, std::int64_t& value, int& places) const {
+    if (slot.generation != generation_ || slot.type != VarType::number || !number_format().binary()) return false;
+    std::int32_t tag;
+    std::memcpy(&tag, &bytes_[slot.value + 8], 4);
+    if (tag < 0 || tag > kMaxPlaces) return false;
+    std::memcpy(&value, &bytes_[slot.value], 8);
+    places = tag;
+    return value != INT64_MIN;
+  }
   // Adds delta to the number at a value position in place when it is a 64-bit number whose
   // sum stays one (the binary format); false: nothing changed, use the exact rules.
   bool step_number_at(std::uint32_t value, int delta) {
