@@ -240,7 +240,10 @@ void Interpreter::prepare_line() {
   if (run_options().is(opt_trace) && trace_hooks().line) trace_hooks().line(p.name(), line_number(), cur_text_);
 }
 
-void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st) {
+void Interpreter::classify(std::string_view text, std::size_t pos, Statement& st) { classify_here(text, pos, st); }
+
+inline __attribute__((always_inline)) void Interpreter::classify_here(std::string_view text, std::size_t pos,
+                                                                      Statement& st) {
   st.text = text;
   st.start = pos;
   RunLine& line = *cur_line_;
@@ -299,7 +302,7 @@ void Interpreter::check_limits() {
   if (run_options().break_enabled && break_requested()) run_ended = true;
 }
 
-Outcome Interpreter::execute(Statement& st) {
+inline __attribute__((always_inline)) Outcome Interpreter::execute(Statement& st) {
   const Handler h = handler_of(st.cls, st.code);
   for (;;) {
     const Outcome o = h(*this, st);
@@ -353,7 +356,7 @@ void Interpreter::run_loop(std::size_t stop_calls) {
         start_program(name, args);
         continue;
       }
-      classify(cur_text_, pos_, st);
+      classify_here(cur_text_, pos_, st);
       o = execute(st);
     } catch (const RunError& e) {
       if (!handle_error(e.number, e.detail)) {

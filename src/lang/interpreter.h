@@ -155,6 +155,7 @@ class Interpreter {
   void load_line(std::size_t index);
   void prepare_line();
   Outcome execute(Statement& st);
+  void classify_here(std::string_view text, std::size_t pos, Statement& st);
   void check_limits();
   void push_level(std::unique_ptr<Program> program, std::string_view arguments);
 
