@@ -348,10 +348,10 @@ void Interpreter::run_loop(std::size_t stop_calls) {
     Statement st;
     Outcome o;
     try {
-      std::string_view name, args;
       const unsigned char first = static_cast<unsigned char>(pos_ < cur_text_.size() ? cur_text_[pos_] : 0);
-      if ((first == '"' || first == kNameQuote) && (!at_head_ || cur_line_->line.cls == 0) &&
-          quoted_program(cur_text_, pos_, name, args)) {
+      if ((first == '"' || first == kNameQuote) && (!at_head_ || cur_line_->line.cls == 0)) {
+        std::string_view name, args;
+        quoted_program(cur_text_, pos_, name, args);
         exhausted_ = true;
         start_program(name, args);
         continue;
