@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/host_input.h"
 #include "platform/os/text.h"
 
 namespace telun::platform {
@@ -78,13 +79,6 @@ std::uint32_t letter_key(char c, int m) {
     case 'Z': return 271;  // Shift+Tab
     default: return 0;
   }
-}
-
-InputEvent key_event(std::uint32_t code) {
-  InputEvent ev;
-  ev.kind = InputKind::key;
-  ev.key_code = code;
-  return ev;
 }
 
 std::string sgr(std::uint32_t fg, std::uint32_t bg) {
@@ -190,15 +184,7 @@ bool TtyKeyDecoder::decode_one() {
   std::size_t pos = 0;
   const char32_t cp = os::decode_utf8(buffer_.substr(0, need), pos);
   buffer_.erase(0, pos == 0 ? 1 : pos);
-  if (cp == 0xFFFFFFFF) return true;
-  if (os::unicode_in_internal_set(cp)) {
-    events_.push_back(key_event(os::unicode_to_internal(cp)));
-  } else {
-    InputEvent ev;
-    ev.kind = InputKind::unicode_char;
-    ev.code_point = cp;
-    events_.push_back(ev);
-  }
+  if (cp != 0xFFFFFFFF) events_.push_back(character_event(cp));
   return true;
 }
 
@@ -337,21 +323,9 @@ std::optional<InputEvent> TtyHost::wait_input(std::chrono::milliseconds timeout)
     }
     // Before waiting, show what the program drew.
     if (dirty_) redraw(false);
-    auto now = clock::now();
+    const auto now = clock::now();
     auto wake_at = deadline;
-    {
-      std::lock_guard lock(timer_mutex_);
-      for (auto& [id, timer] : timers_) {
-        if (timer.second <= now) {
-          timer.second = now + timer.first;
-          InputEvent ev;
-          ev.kind = InputKind::timer;
-          ev.timer_id = id;
-          return ev;
-        }
-        wake_at = std::min(wake_at, timer.second);
-      }
-    }
+    if (auto ev = timers_.due(now, wake_at)) return ev;
     if (now >= deadline) return std::nullopt;
     int wait_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wake_at - now).count()) + 1;
     if (decoder_.pending_escape()) wait_ms = std::min(wait_ms, 50);
@@ -387,15 +361,8 @@ void TtyHost::wake_input() {
   }
 }
 
-void TtyHost::start_timer(int id, std::chrono::milliseconds interval) {
-  std::lock_guard lock(timer_mutex_);
-  timers_[id] = {interval, std::chrono::steady_clock::now() + interval};
-}
-
-void TtyHost::stop_timer(int id) {
-  std::lock_guard lock(timer_mutex_);
-  timers_.erase(id);
-}
+void TtyHost::start_timer(int id, std::chrono::milliseconds interval) { timers_.start(id, interval); }
+void TtyHost::stop_timer(int id) { timers_.stop(id); }
 
 void TtyHost::set_clipboard(std::string_view text_utf8, std::string_view) { clipboard_ = text_utf8; }
 std::string TtyHost::clipboard_text() const { return clipboard_; }

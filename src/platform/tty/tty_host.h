@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/host_input.h"
 
 namespace telun::platform {
 
@@ -98,8 +99,7 @@ class TtyHost : public Host {
   int wake_pipe_[2] = {-1, -1};
   TtyKeyDecoder decoder_;
   std::vector<InputEvent> queued_;
-  std::map<int, std::pair<std::chrono::milliseconds, std::chrono::steady_clock::time_point>> timers_;
-  std::mutex timer_mutex_;
+  HostTimers timers_;
   std::string clipboard_;
   std::atomic<bool> close_requested_{false};
   std::atomic<int> exit_code_{0};
