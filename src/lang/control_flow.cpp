@@ -474,27 +474,32 @@ bool find_label(Interpreter& in, std::string_view name, Position& at) {
     return p.locate_offset(p.labels().entries[static_cast<std::size_t>(i)].offset, at.line, at.column);
   }
   // Source: scan after the current line to the end (or the subroutine's .end_call), then
-  // from the start (or the subroutine's header) back to the current line.
+  // from the start (or the subroutine's header) back to the current line. Outside a call
+  // only global labels count; inside one, its own labels come first, then the global ones.
   const std::size_t n = p.line_count();
   const std::size_t cur = std::min(in.line_index(), n ? n - 1 : 0);
   std::size_t first = 0, last = n;
   if (in_call) {
     first = in.calls.back().body_start;
     for (std::size_t i = first + 1; i < n; ++i)
-      if (is_head(head_of(in, i), 6, 47)) {
+      if (is_head(head_of(in, i), 6, kEndCallCode)) {
         last = i + 1;
         break;
       }
   }
-  auto test = [&](std::size_t i) {
-    if (p.line(i).label != name) return false;
+  auto test = [&](std::size_t i, bool local_ok) {
+    const RunLine& rl = p.line(i);
+    if (rl.label != name || (rl.local && !local_ok)) return false;
     at = {i, 0};
     return true;
   };
   for (std::size_t i = cur + 1; i < last; ++i)
-    if (test(i)) return true;
+    if (test(i, in_call)) return true;
   for (std::size_t i = first; i <= cur && i < last; ++i)
-    if (test(i)) return true;
+    if (test(i, in_call)) return true;
+  if (in_call)
+    for (std::size_t i = 0; i < n; ++i)
+      if (test(i, false)) return true;
   return false;
 }
 

@@ -154,6 +154,14 @@ void Interpreter::skip_head() {
 }
 
 void Interpreter::jump_to(Position p, bool after_statement) {
+  // A skip past the last line (a loop or block that ends the file) ends the program there.
+  if (p.line >= program().line_count()) {
+    level().next_line = program().line_count();
+    exhausted_ = true;
+    after_statement_ = false;
+    at_head_ = false;
+    return;
+  }
   load_line(p.line);
   level().next_line = p.line + 1;
   pos_ = std::min(p.column, cur_text_.size());

@@ -22,6 +22,16 @@ void read_all(ProgramSource& src, std::vector<RunLine>& lines) {
     rl.number = pl.line_number > 0 ? pl.line_number : static_cast<int>(lines.size()) + 1;
     lines.push_back(std::move(rl));
   }
+  // Subroutine bodies run from the line after a header to the .end_call.
+  bool body = false;
+  for (RunLine& rl : lines) {
+    if (rl.command() && rl.line.cls == kSubroutineMarker && rl.line.code == kSubroutineHeaderCode) {
+      body = true;
+      continue;
+    }
+    rl.local = body;
+    if (rl.command() && rl.line.cls == 6 && rl.line.code == kEndCallCode) body = false;
+  }
 }
 
 }  // namespace

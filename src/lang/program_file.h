@@ -15,6 +15,8 @@
 
 namespace telun::lang {
 
+inline constexpr std::uint8_t kEndCallCode = 47;  // class 6: .end_call
+
 // A statement start on a line whose class and code were already found.
 struct CachedStatement {
   std::uint32_t pos = 0;    // where the statement starts (blanks skipped)
@@ -28,6 +30,7 @@ struct RunLine {
   std::uint32_t offset = 0;  // position of the line in its file
   int number = 0;            // line number counted from 1
   std::int32_t match = -1;   // .do/.rep: index of the line after its .end_do (-1 unknown)
+  bool local = false;        // inside a subroutine body (its label is local to it)
   std::vector<CachedStatement> statements;  // statements after `;` or a condition
   bool command() const { return line.kind == LineKind::command; }
 };

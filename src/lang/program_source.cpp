@@ -9,12 +9,17 @@ class ProgramSource::Queue : public TokenSink {
  public:
   std::deque<ProgramLine> lines;
   std::string pending_label;
+  bool after_header = false;
   void emit(TokenisedLine&& line, int line_number) override {
     lines.push_back({std::move(line), line_number, std::move(pending_label)});
     pending_label.clear();
   }
+  // A header is followed by its body entry (flags 3), which is not a label of a line; a
+  // local label alone on its line has the same flags and is one.
   void label(std::string name, std::uint8_t flags, int, LabelTarget) override {
-    if (flags != kLabelBody && flags != kLabelEnd) pending_label = std::move(name);
+    const bool body_entry = flags == kLabelBody && after_header;
+    after_header = flags == kLabelHeader;
+    if (!body_entry && flags != kLabelEnd) pending_label = std::move(name);
   }
 };
 
