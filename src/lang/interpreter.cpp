@@ -395,6 +395,11 @@ void Interpreter::run_nested(const std::function<void()>& enter) {
   try {
     enter();
   } catch (...) {
+    // A frame opened before the error (a bad parameter list) must not outlive it.
+    while (calls.size() > depth) {
+      if (calls.back().is_call) variables().close_level();
+      calls.pop_back();
+    }
     restore();
     throw;
   }

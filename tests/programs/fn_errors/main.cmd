@@ -13,6 +13,7 @@
 .call check("gsb(@nolabel@)")
 .call check("call(@a;b@)")
 .call check("gsb(@x y@)")
+.call check("call(@badhead@)")
 .close 1
 "leave"
 .opena 1 out.txt
@@ -29,4 +30,6 @@
 .return
 .failed:
 .write 1 x + " ! " + $filerr
+.end_call
+.badhead: (1x)
 .end_call
