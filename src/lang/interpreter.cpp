@@ -31,6 +31,8 @@ constexpr const char* kSubstitutionFailed = "!!!Chyba substituce!!!";
 
 // A stop of the whole run after an error report, unwinding nested statement loops.
 struct RunStopped {};
+// The program of the statement that started a nested loop has ended meanwhile.
+struct LevelEnded {};
 
 // Replaces each apostrophe-delimited expression by its value.
 bool substitute(std::string_view line, std::string& out) {
@@ -355,6 +357,8 @@ void Interpreter::run_loop(std::size_t stop_calls) {
     } catch (const RunStopped&) {
       run_ended = true;
       continue;
+    } catch (const LevelEnded&) {
+      continue;
     }
     switch (o) {
       case Outcome::next:
@@ -378,31 +382,65 @@ void Interpreter::run_loop(std::size_t stop_calls) {
   }
 }
 
-Value Interpreter::call_from_expression(std::string_view name, std::vector<Value> args) {
-  // The statement being executed keeps its line; the subroutine runs in a nested loop and
-  // the caller's line is put back afterwards.
+void Interpreter::run_nested(const std::function<void()>& enter) {
+  // The statement being executed keeps its line; the nested loop gets a line buffer of its
+  // own and the caller's line is put back afterwards.
   const std::size_t saved_index = cur_index_;
   const std::string_view saved_text = cur_text_;
   const bool saved_original = cur_original_;
   const std::shared_ptr<std::string> held = buffer_;
-  buffer_ = std::make_shared<std::string>();
   const std::size_t saved_pos = pos_;
   const std::size_t saved_next = level().next_line;
+  const std::size_t saved_levels = levels.size();
+  const auto restore = [&] {
+    buffer_ = held;
+    cur_index_ = saved_index;
+    cur_text_ = saved_text;
+    cur_original_ = saved_original;
+    pos_ = saved_pos;
+    level().next_line = saved_next;
+    exhausted_ = false;
+    after_statement_ = false;
+    at_head_ = false;
+  };
+  buffer_ = std::make_shared<std::string>();
   const std::size_t depth = calls.size();
-  enter_subroutine(*this, name, std::move(args), true, Position{saved_index, saved_pos});
-  run_loop(depth + 1);
+  try {
+    enter();
+  } catch (...) {
+    // A frame opened before the error (a bad parameter list) must not outlive it.
+    while (calls.size() > depth) {
+      if (calls.back().is_call) variables().close_level();
+      calls.pop_back();
+    }
+    restore();
+    throw;
+  }
+  if (calls.size() > depth) run_loop(depth + 1);
   if (run_ended) throw RunStopped{};
+  // The subroutine ended the caller's program (.exit): its statement cannot go on.
+  if (levels.size() < saved_levels) throw LevelEnded{};
+  restore();
+}
+
+Value Interpreter::call_from_expression(std::string_view name, std::vector<Value> args) {
+  run_nested([&] { enter_subroutine(*this, name, std::move(args), true, Position{cur_index_, pos_}); });
   Value result;
   if (pending_result) result = std::move(*pending_result);
   pending_result.reset();
-  buffer_ = held;
-  cur_index_ = saved_index;
-  cur_text_ = saved_text;
-  cur_original_ = saved_original;
-  pos_ = saved_pos;
-  level().next_line = saved_next;
-  exhausted_ = false;
   return result;
+}
+
+void Interpreter::run_statement_nested(std::string_view statement) {
+  run_nested([&] {
+    *buffer_ = statement;
+    cur_text_ = *buffer_;
+    cur_original_ = false;
+    at_head_ = false;
+    Statement st;
+    classify(cur_text_, 0, st);
+    execute(st);
+  });
 }
 
 bool Interpreter::handle_error(int number, const std::string& detail) {
