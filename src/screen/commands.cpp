@@ -41,7 +41,7 @@ void cmd_xy(int row, int col, bool move_caret) {
   Window& w = current_window();
   w.y = std::clamp(w.inner.top + std::max(0, row) * w.line_height, w.inner.top, std::max(w.inner.top, w.inner.bottom - w.line_height));
   w.x = std::clamp(w.inner.left + std::max(0, col) * w.advance, w.inner.left, w.inner.right);
-  if (move_caret) set_cursor(w.y / std::max(1, screen().cell_h), w.x / std::max(1, screen().cell_w));
+  if (move_caret) set_caret_at(w.x, w.y);
 }
 
 void cmd_cls() {
@@ -68,22 +68,34 @@ void cmd_remwin(int n) { close_windows_down_to(resolve(n)); }
 void cmd_setshadow(bool on) { shadow_setting() = on; }
 bool default_shadow() { return shadow_setting(); }
 
+namespace {
+// In window-font mode a window's lines and advance follow its font.
+void use_font(Window& w) {
+  select_font(w.attribute);
+  if (!screen().window_fonts) return;
+  const CellMetrics& m = cell_metrics();
+  w.line_height = std::max(1, m.height10 / 10);
+  w.advance = std::max(1, m.width10 / 10);
+  w.line_offset = m.line_offset10 / 10;
+}
+}  // namespace
+
 void cmd_set_attr(std::uint16_t attribute) {
   current_window().attribute = attribute;
-  select_font(attribute);
+  use_font(current_window());
 }
 
 void cmd_setfnt(int font) {
   Window& w = current_window();
   w.attribute = static_cast<std::uint16_t>((w.attribute & 0x80FF) | (std::clamp(font, 0, kMaxFonts - 1) << 8));
-  select_font(w.attribute);
+  use_font(w);
 }
 
 bool cmd_setfntw(const std::string& host_path) {
   std::string text;
   if (!os::read_file(host_path, text)) return false;
   read_font_definitions(text);
-  select_font(current_window().attribute);
+  use_font(current_window());
   return true;
 }
 
@@ -96,6 +108,10 @@ void cmd_frame(int style, std::string_view title, int title_alignment, std::stri
 
 void cmd_side_text(FrameSide side, std::string_view text, int alignment) {
   const Window& w = current_window();
+  // A 3-D frame has text only in its bars: the title bar, and the footer bar if it has one.
+  if (screen().window_fonts && (side == FrameSide::left || side == FrameSide::right ||
+                                (side == FrameSide::bottom && w.outer.bottom - w.inner.bottom < title_bar_height())))
+    return;
   begin_batch();
   draw_frame_side(w.outer, w.frame_style, w.attribute, side, {std::string(text), alignment});
   end_batch();
@@ -116,8 +132,7 @@ void cmd_refresh() {
 
 void cmd_line_char(int row, int col, unsigned char internal_char, int mask) {
   const Window& w = current_window();
-  const Screen& s = screen();
-  put_line_char(w.inner.top / s.cell_h + row, w.inner.left / s.cell_w + col, internal_char, w.attribute, mask);
+  put_line_char_at(w.inner.left + col * w.advance, w.inner.top + row * w.line_height, internal_char, w.attribute, mask);
 }
 
 void cmd_codepage(int n) { set_code_page(n); }
@@ -128,6 +143,11 @@ bool geometry_value(char which, std::string_view code, long& v) {
   const CellMetrics& m = cell_metrics();
   const ScreenContext& context = screen_context(w.context);
   const int line = std::max(1, w.line_height), adv = std::max(1, w.advance);
+  // The visible part ends where the client area does; window-font mode adds the allowance
+  // of its border below a 16-pixel (8-pixel) title bar.
+  const int visible_bottom = std::min(w.inner.bottom, context.scroll_y + std::max(1, context.client_height));
+  const bool big_bar = title_bar_height() >= 16;
+  const int rh_extra = s.window_fonts ? (big_bar ? 6 : 5) : 0, rd_extra = s.window_fonts ? (big_bar ? 3 : 2) : 0;
   struct Entry {
     const char* code;
     long value;
@@ -137,7 +157,7 @@ bool geometry_value(char which, std::string_view code, long& v) {
       {"gs", w.inner.width()},          {"mr", s.canvas.height()},     {"ms", s.canvas.width()},
       {"fr", line},                     {"fs", adv},                   {"fb", w.line_offset - 1},
       {"rs", w.inner.width() / adv},    {"pr", w.inner.top},           {"ps", w.inner.left},
-      {"rh", w.inner.bottom},           {"rd", w.inner.bottom},        {"rf", m.height10 / 10},
+      {"rh", visible_bottom + rh_extra}, {"rd", w.inner.bottom + rd_extra},        {"rf", m.height10 / 10},
       {"sf", m.width10 / 10},           {"bf", m.line_offset10 / 10 - 1}, {"sr", s.canvas.height()},
       {"ss", s.canvas.width()},         {"rp", context.scroll_y},      {"sp", context.scroll_x},
       {"hr", s.rows},                   {"hs", s.columns},             {"mn", window_count() - 1},

@@ -58,6 +58,15 @@ void show_caret() {
   platform::host().set_caret(out);
 }
 
+// The cells that start inside a pixel rectangle.
+void clear_cells(int left, int top, int width, int height, Cell value) {
+  Screen& s = screen();
+  const int c0 = std::max(0, (left + s.cell_w - 1) / s.cell_w), c1 = std::min<int>(s.columns, (left + width + s.cell_w - 1) / s.cell_w);
+  const int r0 = std::max(0, (top + s.cell_h - 1) / s.cell_h), r1 = std::min<int>(s.rows, (top + height + s.cell_h - 1) / s.cell_h);
+  for (int r = r0; r < r1; ++r)
+    for (int c = c0; c < c1; ++c) s.cells()[static_cast<std::size_t>(r) * s.columns + c] = value;
+}
+
 }  // namespace
 
 void invalidate(int x, int width, int y, int height) {
@@ -118,7 +127,8 @@ void scroll_rect(int top, int left, int height, int width, int lines, std::uint1
   const int columns = s.columns, c0 = std::max(0, left / s.cell_w);
   const int c1 = std::min({columns, (left + width) / s.cell_w, c0 + kScrollMaxColumns});
   const int r0 = top / s.cell_h, r1 = std::min<int>(s.rows, (top + height) / s.cell_h);
-  const int cell_lines = lines / s.cell_h;
+  // The fine grid of window-font mode moves by the nearest whole number of cell rows.
+  const int cell_lines = s.window_fonts ? (lines + (lines < 0 ? -s.cell_h : s.cell_h) / 2) / s.cell_h : lines / s.cell_h;
   if (cell_lines != 0 && c1 > c0 && std::abs(cell_lines) < r1 - r0) {
     Cell* cells = s.cells();
     auto copy_row = [&](int to, int from) {
@@ -134,10 +144,12 @@ void scroll_rect(int top, int left, int height, int width, int lines, std::uint1
   int clear_top = top, clear_height = height;
   if (lines > 0) clear_top = top + height - lines, clear_height = lines;
   if (lines < 0) clear_height = -lines;
-  {
+  s.canvas.fill(left, clear_top, width, clear_height, s.canvas.attribute_pixel(attribute, true));
+  if (s.window_fonts) {
+    clear_cells(left, clear_top, width, clear_height, Cell{cell_char_of(fill), attribute});
+  } else {
     const int n = std::max(0, width / std::max(1, s.cell_w));
     std::vector<char32_t> blanks(static_cast<std::size_t>(n), fill);
-    s.canvas.fill(left, clear_top, width, clear_height, s.canvas.attribute_pixel(attribute, true));
     for (int y = clear_top / s.cell_h * s.cell_h; y < clear_top + clear_height; y += s.cell_h)
       if (!blanks.empty()) draw_run(y, left, blanks.data(), n, attribute, width);
   }
@@ -145,12 +157,27 @@ void scroll_rect(int top, int left, int height, int width, int lines, std::uint1
 }
 
 void set_cursor(int row, int col) {
-  Screen& s = screen();
+  const Screen& s = screen();
+  set_caret_at(col * s.cell_w, row * s.cell_h);
+}
+
+namespace {
+// The caret's size: a cell of the cell font in text mode, the window's font otherwise.
+void size_caret(CaretState& c) {
+  const Screen& s = screen();
+  const Window& w = current_window();
+  const int width = s.window_fonts ? std::max(1, w.advance) : s.cell_w;
+  c.height = s.window_fonts ? std::max(1, w.line_height) : s.cell_h;
+  c.width = c.shape <= 7 ? (8 - c.shape) * width / 8 : 0;
+}
+}  // namespace
+
+void set_caret_at(int x, int y) {
+  const Screen& s = screen();
   CaretState& c = caret_state();
-  c.x = col * s.cell_w;
-  c.y = row * s.cell_h;
-  c.height = s.cell_h;
-  c.width = c.shape <= 7 ? (8 - c.shape) * s.cell_w / 8 : 0;
+  c.x = s.window_fonts ? x : x / std::max(1, s.cell_w) * s.cell_w;
+  c.y = s.window_fonts ? y : y / std::max(1, s.cell_h) * s.cell_h;
+  size_caret(c);
   scroll_into_view(screen_context(current_window().context), c.x, c.y, std::max(1, c.width), c.height);
   show_caret();
 }
@@ -158,7 +185,7 @@ void set_cursor(int row, int col) {
 void set_cursor_shape(int shape) {
   CaretState& c = caret_state();
   c.shape = (shape >= 0 && shape <= 7) ? shape : 32;
-  c.width = c.shape <= 7 ? (8 - c.shape) * screen().cell_w / 8 : 0;
+  size_caret(c);
   show_caret();
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/os/text.h"
 #include "screen/fonts.h"
+#include "screen/colors.h"
 #include "screen/kamenicky.h"
 #include "shell/run_error.h"
 
@@ -84,10 +85,19 @@ bool swap_area(SavedArea& a) {
   return true;
 }
 
-// The shadow darkens what lies to the right (two cells) and below (one line).
+// The shadow darkens what lies to the right (two cells) and below (one line); in
+// window-font mode it is a black band of kPixelShadow pixels.
+constexpr int kPixelShadow = 6;
 void draw_shadow(const PixelBox& outer) {
   Screen& s = screen();
   const std::uint16_t shadow_attr = 0x07;
+  if (s.window_fonts) {
+    const std::uint32_t black = s.canvas.pixel_value(0, colors().table[0]);
+    s.canvas.fill(outer.right, outer.top + kPixelShadow, kPixelShadow, outer.height(), black);
+    s.canvas.fill(outer.left + kPixelShadow, outer.bottom, outer.width() - kPixelShadow, kPixelShadow, black);
+    invalidate(outer.left, outer.width() + kPixelShadow, outer.top, outer.height() + kPixelShadow);
+    return;
+  }
   auto shade = [&](int row, int col) {
     if (row < 0 || col < 0 || row >= s.rows || col >= s.columns) return;
     const char32_t cp = kamenicky_to_unicode(static_cast<std::uint8_t>(s.cell(row, col)->character));
@@ -99,14 +109,22 @@ void draw_shadow(const PixelBox& outer) {
   for (int c = outer.left / s.cell_w + 2; c < right; ++c) shade(bottom, c);
 }
 
+// What a shadow adds to the box a window covers.
+void add_shadow(PixelBox& box) {
+  const Screen& s = screen();
+  box.right += s.window_fonts ? kPixelShadow : 2 * s.cell_w;
+  box.bottom += s.window_fonts ? kPixelShadow : s.cell_h;
+}
+
 void write_hint() {
   Screen& s = screen();
   SavedArea& a = stack().under_hint;
-  a.box = {0, s.cell_w, s.cell_h, 10 * s.cell_w};
-  if (!save_area(a)) return;
   const char* hint = "F9-odkryj";
   std::vector<char32_t> text(hint, hint + 9);
-  draw_run(0, s.cell_w, text.data(), static_cast<int>(text.size()), stack().windows[0].attribute);
+  const std::uint16_t attribute = stack().windows[0].attribute;
+  a.box = {0, s.unit_w, s.unit_h, s.unit_w + run_width(text.data(), 9, attribute)};
+  if (!save_area(a)) return;
+  draw_run(0, s.unit_w, text.data(), static_cast<int>(text.size()), attribute);
 }
 
 }  // namespace
@@ -138,24 +156,36 @@ int open_window(const WindowSpec& spec) {
   w.flags = spec.flags;
   w.frame_style = frame_chars(spec.frame_style) ? spec.frame_style : 0;
   const PixelBox screen_box = full_screen();
-  int width = std::max(1, spec.width) * s.cell_w, height = std::max(1, spec.height) * s.cell_h;
-  int left = std::max(0, spec.left) * s.cell_w, top = std::max(0, spec.top) * s.cell_h;
+  // Rows and columns count in the unit cell; text mode keeps the window on whole cells.
+  int width = std::max(1, spec.width) * s.unit_w, height = std::max(1, spec.height) * s.unit_h;
+  int left = std::max(0, spec.left) * s.unit_w, top = std::max(0, spec.top) * s.unit_h;
   if (spec.flags & kWindowEnlarge) width += 32, height += 32, left -= 16, top -= 16;
   width = std::min(width, screen_box.width());
   height = std::min(height, screen_box.height());
   left = std::clamp(left, 0, screen_box.width() - width);
   top = std::clamp(top, 0, screen_box.height() - height);
+  if (!s.window_fonts) {
+    left = left / s.cell_w * s.cell_w, top = top / s.cell_h * s.cell_h;
+    width = std::min(screen_box.width() - left, (width + s.cell_w - 1) / s.cell_w * s.cell_w);
+    height = std::min(screen_box.height() - top, (height + s.cell_h - 1) / s.cell_h * s.cell_h);
+  }
   w.outer = {top, left, top + height, left + width};
-  w.shadow = (spec.flags & kWindowShadow) && left + width + 2 * s.cell_w <= screen_box.width() &&
-             top + height + s.cell_h <= screen_box.height();
-  w.inner = w.outer;
-  if (w.frame_style)
-    w.inner = {top + s.cell_h, left + s.cell_w, std::max(top + s.cell_h, top + height - s.cell_h),
-               std::max(left + s.cell_w, left + width - s.cell_w)};
   w.saved.box = w.outer;
-  if (w.shadow) w.saved.box.right += 2 * s.cell_w, w.saved.box.bottom += s.cell_h;
-  w.line_height = s.cell_h;
-  w.advance = s.cell_w;
+  if (spec.flags & kWindowShadow) add_shadow(w.saved.box);
+  w.shadow = (spec.flags & kWindowShadow) && w.saved.box.right <= screen_box.width() &&
+             w.saved.box.bottom <= screen_box.height();
+  if (!w.shadow) w.saved.box = w.outer;
+  w.inner = w.outer;
+  if (w.frame_style) {
+    const FrameInsets in = frame_insets(!spec.footer.text.empty());
+    w.inner = {top + in.top, left + in.left, std::max(top + in.top, top + height - in.bottom),
+               std::max(left + in.left, left + width - in.right)};
+  }
+  select_font(w.attribute);
+  const CellMetrics& m = cell_metrics();
+  w.line_height = s.window_fonts ? std::max(1, m.height10 / 10) : s.cell_h;
+  w.advance = s.window_fonts ? std::max(1, m.width10 / 10) : s.cell_w;
+  w.line_offset = s.window_fonts ? m.line_offset10 / 10 : 0;
   w.x = w.inner.left, w.y = w.inner.top;
   w.below = st.current;
 
@@ -229,7 +259,7 @@ void uncover_screen(const std::function<void()>& wait_key) {
   for (int n = 2; n <= top; ++n)
     if (!was_hidden[n]) show_window(n);
   set_cursor_shape(saved_caret.shape);
-  set_cursor(saved_caret.y / std::max(1, screen().cell_h), saved_caret.x / std::max(1, screen().cell_w));
+  set_caret_at(saved_caret.x, saved_caret.y);
 }
 
 int current_window_number() { return stack().current; }
