@@ -165,8 +165,9 @@ void store_fine_cells(Screen& s, const Font& f, const CellMetrics& m, int x, int
   for (int r = top_row; r < rows && (r == top_row || (r + 1) * s.cell_h <= bottom); ++r)
     for (int c = std::max(0, (x + s.cell_w - 1) / s.cell_w); c < columns && (c + 1) * s.cell_w <= right; ++c)
       *s.cell(r, c) = Cell{' ', attribute};
-  for (int i = 0; i < count && x < right; ++i) {
-    const int col = x / s.cell_w;
+  // A character narrower than a cell takes the next free one, so that none is lost.
+  for (int i = 0, col = -1; i < count && x < right; ++i) {
+    col = std::max(col + 1, x / s.cell_w);
     if (x >= 0 && col < columns) *s.cell(top_row, col) = Cell{cell_char_of(chars[i]), attribute};
     x += char_advance(f, m, chars[i]);
   }

@@ -74,7 +74,7 @@ const Font& bar_font() {
 
 // A bar of the 3-D frame (the title bar, or the footer's) with its text placed in it.
 void draw_bar(const PixelBox& box, int y, int height, const FrameText& t) {
-  fill_colour(box.left + 1, y, box.width() - 2, height, kFace);
+  scroll_rect(y, box.left + 1, height, box.width() - 2, 0, kBarAttribute);  // the face, and no old text
   if (t.text.empty()) return;
   const Font& f = bar_font();
   const int advance = std::max(1, f.width10 / 10), room = (box.width() - 2 * kBorder3d) / advance;

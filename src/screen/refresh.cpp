@@ -58,11 +58,11 @@ void show_caret() {
   platform::host().set_caret(out);
 }
 
-// The cells that start inside a pixel rectangle.
+// The cells that text drawn inside a pixel rectangle goes to (that of its top left corner).
 void clear_cells(int left, int top, int width, int height, Cell value) {
   Screen& s = screen();
-  const int c0 = std::max(0, (left + s.cell_w - 1) / s.cell_w), c1 = std::min<int>(s.columns, (left + width + s.cell_w - 1) / s.cell_w);
-  const int r0 = std::max(0, (top + s.cell_h - 1) / s.cell_h), r1 = std::min<int>(s.rows, (top + height + s.cell_h - 1) / s.cell_h);
+  const int c0 = std::max(0, left / s.cell_w), c1 = std::min<int>(s.columns, (left + width + s.cell_w - 1) / s.cell_w);
+  const int r0 = std::max(0, top / s.cell_h), r1 = std::min<int>(s.rows, (top + height + s.cell_h - 1) / s.cell_h);
   for (int r = r0; r < r1; ++r)
     for (int c = c0; c < c1; ++c) s.cells()[static_cast<std::size_t>(r) * s.columns + c] = value;
 }

@@ -92,9 +92,19 @@ void draw_shadow(const PixelBox& outer) {
   Screen& s = screen();
   const std::uint16_t shadow_attr = 0x07;
   if (s.window_fonts) {
+    // As attribute 0x07 would: what is drawn stays, in dark grey on black.
     const std::uint32_t black = s.canvas.pixel_value(0, colors().table[0]);
-    s.canvas.fill(outer.right, outer.top + kPixelShadow, kPixelShadow, outer.height(), black);
-    s.canvas.fill(outer.left + kPixelShadow, outer.bottom, outer.width() - kPixelShadow, kPixelShadow, black);
+    const std::uint32_t grey = s.canvas.pixel_value(7, colors().table[7]);
+    auto darken = [&](int x0, int y0, int w, int h) {
+      for (int y = std::max(0, y0); y < std::min(y0 + h, s.canvas.height()); ++y)
+        for (int x = std::max(0, x0); x < std::min(x0 + w, s.canvas.width()); ++x)
+          s.canvas.set_pixel(x, y, s.canvas.pixel(x, y) == black ? black : grey);
+      for (int r = std::max(0, y0 / s.cell_h); r < std::min<int>(s.rows, (y0 + h) / s.cell_h); ++r)
+        for (int c = std::max(0, x0 / s.cell_w); c < std::min<int>(s.columns, (x0 + w) / s.cell_w); ++c)
+          s.cell(r, c)->attribute = shadow_attr;
+    };
+    darken(outer.right, outer.top + kPixelShadow, kPixelShadow, outer.height());
+    darken(outer.left + kPixelShadow, outer.bottom, outer.width() - kPixelShadow, kPixelShadow);
     invalidate(outer.left, outer.width() + kPixelShadow, outer.top, outer.height() + kPixelShadow);
     return;
   }
