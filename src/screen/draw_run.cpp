@@ -164,11 +164,14 @@ void store_fine_cells(Screen& s, const Font& f, const CellMetrics& m, int x, int
   if (y < 0 || top_row >= rows) return;
   for (int r = top_row; r < rows && (r == top_row || (r + 1) * s.cell_h <= bottom); ++r)
     for (int c = std::max(0, (x + s.cell_w - 1) / s.cell_w); c < columns && (c + 1) * s.cell_w <= right; ++c)
-      *s.cell(r, c) = Cell{' ', attribute};
+      *s.cell(r, c) = Cell{' ', attribute}, s.fine_offsets[static_cast<std::size_t>(r) * columns + c] = 0;
   // A character narrower than a cell takes the next free one, so that none is lost.
   for (int i = 0, col = -1; i < count && x < right; ++i) {
     col = std::max(col + 1, x / s.cell_w);
-    if (x >= 0 && col < columns) *s.cell(top_row, col) = Cell{cell_char_of(chars[i]), attribute};
+    if (x >= 0 && col < columns) {
+      *s.cell(top_row, col) = Cell{cell_char_of(chars[i]), attribute};
+      s.fine_offsets[static_cast<std::size_t>(top_row) * columns + col] = static_cast<std::uint8_t>(y - top_row * s.cell_h);
+    }
     x += char_advance(f, m, chars[i]);
   }
 }

@@ -58,13 +58,46 @@ void show_caret() {
   platform::host().set_caret(out);
 }
 
-// The cells that text drawn inside a pixel rectangle goes to (that of its top left corner).
+// Window-font mode: the cells of the text that starts inside a pixel rectangle.
 void clear_cells(int left, int top, int width, int height, Cell value) {
   Screen& s = screen();
   const int c0 = std::max(0, left / s.cell_w), c1 = std::min<int>(s.columns, (left + width + s.cell_w - 1) / s.cell_w);
   const int r0 = std::max(0, top / s.cell_h), r1 = std::min<int>(s.rows, (top + height + s.cell_h - 1) / s.cell_h);
   for (int r = r0; r < r1; ++r)
-    for (int c = c0; c < c1; ++c) s.cells()[static_cast<std::size_t>(r) * s.columns + c] = value;
+    for (int c = c0; c < c1; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r) * s.columns + c;
+      if (r * s.cell_h + s.fine_offsets[i] < top) continue;  // text that starts above the rectangle
+      s.cells()[i] = value;
+      s.fine_offsets[i] = 0;
+    }
+}
+
+// Window-font mode: each cell of the columns c0..c1 and rows r0..r1 goes where its text's
+// exact top (row and offset within it) lands after moving up by `lines` pixels.
+void move_fine_cells(int c0, int c1, int r0, int r1, int lines) {
+  Screen& s = screen();
+  if (lines == 0 || c1 <= c0 || r1 <= r0) return;
+  const int columns = s.columns;
+  Cell* cells = s.cells();
+  std::vector<Cell> moved(static_cast<std::size_t>(r1 - r0) * (c1 - c0));
+  std::vector<std::uint8_t> offsets(moved.size(), 0);
+  std::vector<bool> taken(moved.size(), false);
+  for (int r = r0; r < r1; ++r)
+    for (int c = c0; c < c1; ++c) {
+      const std::size_t from = static_cast<std::size_t>(r) * columns + c;
+      const int y = r * s.cell_h + s.fine_offsets[from] - lines;
+      const int to_row = y >= 0 ? y / s.cell_h : -1;
+      if (to_row < r0 || to_row >= r1) continue;
+      const std::size_t to = static_cast<std::size_t>(to_row - r0) * (c1 - c0) + (c - c0);
+      if (taken[to] && cells[from].character == ' ') continue;  // a blank does not cover text
+      moved[to] = cells[from], offsets[to] = static_cast<std::uint8_t>(y - to_row * s.cell_h), taken[to] = true;
+    }
+  for (int r = r0; r < r1; ++r)
+    for (int c = c0; c < c1; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r - r0) * (c1 - c0) + (c - c0), at = static_cast<std::size_t>(r) * columns + c;
+      if (!taken[i]) continue;  // the freed part is cleared next
+      cells[at] = moved[i], s.fine_offsets[at] = offsets[i];
+    }
 }
 
 }  // namespace
@@ -127,9 +160,9 @@ void scroll_rect(int top, int left, int height, int width, int lines, std::uint1
   const int columns = s.columns, c0 = std::max(0, left / s.cell_w);
   const int c1 = std::min({columns, (left + width) / s.cell_w, c0 + kScrollMaxColumns});
   const int r0 = top / s.cell_h, r1 = std::min<int>(s.rows, (top + height) / s.cell_h);
-  // The fine grid of window-font mode moves by the nearest whole number of cell rows.
-  const int cell_lines = s.window_fonts ? (lines + (lines < 0 ? -s.cell_h : s.cell_h) / 2) / s.cell_h : lines / s.cell_h;
-  if (cell_lines != 0 && c1 > c0 && std::abs(cell_lines) < r1 - r0) {
+  if (s.window_fonts) {
+    move_fine_cells(c0, c1, r0, r1, lines);
+  } else if (const int cell_lines = lines / s.cell_h; cell_lines != 0 && c1 > c0 && std::abs(cell_lines) < r1 - r0) {
     Cell* cells = s.cells();
     auto copy_row = [&](int to, int from) {
       std::copy(cells + static_cast<std::size_t>(from) * columns + c0, cells + static_cast<std::size_t>(from) * columns + c1,

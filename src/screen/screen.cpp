@@ -87,6 +87,7 @@ void init_screen(const ScreenSetup& setup) {
   s.canvas.create(mode_rows ? columns * s.cell_w : width, mode_rows ? rows * s.cell_h : height,
                   setup.bits_per_pixel, 3 * s.unit_h);
   s.store.assign(static_cast<std::size_t>(rows + 1) * columns * 2 * 4 + 131712, 0);
+  s.fine_offsets.assign(s.window_fonts ? static_cast<std::size_t>(rows + 1) * columns : 0, 0);
   s.columns.store(columns);
   s.rows.store(rows);
   s.row_stride.store(columns * 2);

@@ -60,6 +60,10 @@ class Screen {
   // to the last row.
   Cell* cell(int row, int col);
 
+  // Window-font mode: for each cell, how far below its row's top its text starts (pixels),
+  // so that scrolling moves the text's cells exactly with its pixels.
+  std::vector<std::uint8_t> fine_offsets;
+
   // Drawing state.
   bool keep_cells = true;      // false while proportional or second-font text is drawn
   int batch_depth = 0;
