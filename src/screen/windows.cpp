@@ -29,6 +29,10 @@ PixelBox full_screen() {
   return {0, 0, s.rows * s.cell_h, s.columns * s.cell_w};
 }
 
+// Where the cells start in a saved area's block: after the pixels, on a cell boundary (24-bit
+// rows of an odd width leave an odd number of pixel bytes).
+std::size_t cells_offset(const SavedArea& a) { return (a.pixel_bytes + alignof(Cell) - 1) / alignof(Cell) * alignof(Cell); }
+
 // Saves what the area's box covers into a new memory block; false when none can be had.
 bool save_area(SavedArea& a) {
   Screen& s = screen();
@@ -39,7 +43,7 @@ bool save_area(SavedArea& a) {
   a.pixel_bytes = pixels.size();
   const std::size_t cell_bytes = static_cast<std::size_t>(a.rows) * a.cols * sizeof(Cell);
   try {
-    a.block = mem::new_block(a.pixel_bytes + cell_bytes);
+    a.block = mem::new_block(cells_offset(a) + cell_bytes);
   } catch (const RunError&) {  // every small block number in use
     a.block = 0;
   }
@@ -49,10 +53,10 @@ bool save_area(SavedArea& a) {
     return false;
   }
   std::memcpy(data, pixels.data(), a.pixel_bytes);
-  auto* cells = reinterpret_cast<Cell*>(data + a.pixel_bytes);
+  auto* cells = reinterpret_cast<Cell*>(data + cells_offset(a));
   for (int r = 0; r < a.rows; ++r)
     for (int c = 0; c < a.cols; ++c) cells[static_cast<std::size_t>(r) * a.cols + c] = *s.cell(a.row + r, a.col + c);
-  mem::set_block_used(a.block, a.pixel_bytes + cell_bytes);
+  mem::set_block_used(a.block, cells_offset(a) + cell_bytes);
   return true;
 }
 
@@ -67,7 +71,7 @@ void restore_area(SavedArea& a) {
   const std::uint8_t* data = mem::block_address(a.block);
   if (data == nullptr) return;
   s.canvas.restore(a.box.left, a.box.top, a.box.width(), a.box.height(), data, a.pixel_bytes);
-  const auto* cells = reinterpret_cast<const Cell*>(data + a.pixel_bytes);
+  const auto* cells = reinterpret_cast<const Cell*>(data + cells_offset(a));
   for (int r = 0; r < a.rows; ++r)
     for (int c = 0; c < a.cols; ++c) *s.cell(a.row + r, a.col + c) = cells[static_cast<std::size_t>(r) * a.cols + c];
   invalidate(a.box.left, a.box.width(), a.box.top, a.box.height());
