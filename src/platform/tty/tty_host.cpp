@@ -322,7 +322,7 @@ std::optional<InputEvent> TtyHost::wait_input(std::chrono::milliseconds timeout)
       return ev;
     }
     // Before waiting, show what the program drew.
-    if (dirty_) redraw(false);
+    if (dirty_ && !modal_) redraw(false);
     const auto now = clock::now();
     auto wake_at = deadline;
     if (auto ev = timers_.due(now, wake_at)) return ev;
@@ -375,6 +375,10 @@ MessageAnswer TtyHost::message_box(const MessageBox& box) {
     std::fprintf(stderr, "[%s] %s\n", box.caption.c_str(), box.text.c_str());
     return MessageAnswer::ok;
   }
+  // The screen first, so that its first paint does not cover the box; then no paint until
+  // the box is answered.
+  redraw(false);
+  modal_ = true;
   int columns, rows;
   terminal_size(columns, rows);
   const std::string buttons = kLabels[static_cast<int>(box.buttons)];
@@ -415,6 +419,7 @@ MessageAnswer TtyHost::message_box(const MessageBox& box) {
     else if (yes_no && (k == 'n' || k == 'N')) answer = MessageAnswer::no;
     else done = false;
   }
+  modal_ = false;
   redraw(true);
   return answer;
 }
@@ -429,7 +434,7 @@ int TtyHost::exec(const std::function<void()>& interpreter) {
   // The main thread paints what the interpreter draws while it does not wait for keys.
   while (!finished) {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    if (dirty_ && !finished) redraw(false);
+    if (dirty_ && !finished && !modal_) redraw(false);
   }
   thread.join();
   leave_terminal();

@@ -91,6 +91,7 @@ class TtyHost : public Host {
   std::vector<TtyCell> shown_;
   int shown_columns_ = 0, shown_rows_ = 0;
   std::atomic<bool> dirty_{true};
+  std::atomic<bool> modal_{false};  // a message box is up: no paint over it
   Caret caret_;
   int cell_width_ = 8, cell_height_ = 16;
 
