@@ -6,6 +6,7 @@
 #include "lang/builtin_services.h"
 #include "lang/builtins.h"
 #include "lang/eval_hooks.h"
+#include "lang/interactive.h"
 #include "lang/interpreter_hooks.h"
 #include "lang/number.h"
 #include "lang/screen_statements.h"
@@ -99,6 +100,7 @@ void register_subsystems() {
   wire_builtins();
   lang::install_screen_statements();
   entry_hooks().table_info = data::print_table_info;
+  entry_hooks().interrupt = lang::request_break;
   data::install_computed_items();
 }
 

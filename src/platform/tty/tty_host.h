@@ -5,6 +5,8 @@
 #include <termios.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -54,6 +56,8 @@ class TtyHost : public Host {
   // True when standard input and output are terminals the host can take over.
   static bool available();
   void set_screen_provider(TtyScreenProvider provider);
+  // Called on the main thread when Ctrl-C is typed (the key is queued as well).
+  void set_interrupt_handler(std::function<void()> handler) { interrupt_ = std::move(handler); }
 
   std::string_view name() const override { return "tty"; }
   int screen_width() const override;
@@ -84,7 +88,7 @@ class TtyHost : public Host {
   void leave_terminal();
   void redraw(bool full);
   void write_out(const std::string& text);
-  std::optional<InputEvent> next_event();
+  void read_terminal(int wait_ms);
 
   TtyScreenProvider provider_;
   std::mutex draw_mutex_;
@@ -98,8 +102,12 @@ class TtyHost : public Host {
   termios saved_{};
   bool raw_ = false;
   int wake_pipe_[2] = {-1, -1};
-  TtyKeyDecoder decoder_;
-  std::vector<InputEvent> queued_;
+  TtyKeyDecoder decoder_;  // main thread only
+  std::mutex queue_mutex_;
+  std::condition_variable queue_ready_;
+  std::deque<InputEvent> queue_;
+  bool woken_ = false;
+  std::function<void()> interrupt_;
   HostTimers timers_;
   std::string clipboard_;
   std::atomic<bool> close_requested_{false};
