@@ -65,6 +65,7 @@ int run(const HostOptions& options, const char* argv0) {
   if (use_tty) {
     auto tty = std::make_unique<platform::TtyHost>();
     tty->set_screen_provider(entry_hooks().tty_screen);
+    tty->set_interrupt_handler(entry_hooks().interrupt);
     platform::set_host(std::move(tty));
   } else {
     auto host = std::make_unique<platform::HeadlessHost>(headless);

@@ -3,11 +3,15 @@
 
 #include "data/computed_items.h"
 #include "data/table_info.h"
+#include "lang/builtin_services.h"
 #include "lang/builtins.h"
 #include "lang/eval_hooks.h"
+#include "lang/interactive.h"
 #include "lang/interpreter_hooks.h"
 #include "lang/number.h"
 #include "lang/screen_statements.h"
+#include "screen/charset.h"
+#include "screen/commands.h"
 #include "screen/kamenicky.h"
 #include "screen/screen.h"
 #include "screen/screen_dump.h"
@@ -69,6 +73,19 @@ void wire_screen() {
   entry_hooks().write_png = screen::write_png;
 }
 
+// Built-in functions: the interpreter's services and the screen's code pages and redraw.
+void wire_builtins() {
+  lang::install_builtins(lang::eval_hooks());
+  lang::install_builtin_services();
+  auto& hooks = lang::builtin_hooks();
+  hooks.convert_code_page = [](std::string_view text, int from, int to) {
+    std::string out(text);
+    screen::convert_text(reinterpret_cast<unsigned char*>(out.data()), out.size(), from, to);
+    return out;
+  };
+  hooks.refresh_screen = screen::cmd_refresh;
+}
+
 }  // namespace
 
 EntryHooks& entry_hooks() {
@@ -79,10 +96,11 @@ EntryHooks& entry_hooks() {
 void register_subsystems() {
   wire_values();
   wire_screen();
-  lang::install_builtins(lang::eval_hooks());
   lang::install_interpreter();
+  wire_builtins();
   lang::install_screen_statements();
   entry_hooks().table_info = data::print_table_info;
+  entry_hooks().interrupt = lang::request_break;
   data::install_computed_items();
 }
 

@@ -44,11 +44,12 @@ const Hook& need_hook(const Hook& hook, const BuiltinArgs& args) {
   return hook;
 }
 
-// A label for call and gsb: letters, digits and `_` only, so that the text can only name a
-// label and never add to the statement it is put into.
+// A label for call and gsb: letters, digits and `_` only (after an optional `.`), so that the
+// text can only name a label and never add to the statement it is put into.
 std::string label_argument(BuiltinArgs& args) {
   std::string label = args.text();
   while (!label.empty() && label.back() == ' ') label.pop_back();
+  if (!label.empty() && label[0] == '.') label.erase(0, 1);
   if (label.empty() || !name_start(static_cast<unsigned char>(label[0]))) args.fail();
   for (const char c : label) {
     const auto u = static_cast<unsigned char>(c);

@@ -26,23 +26,41 @@ PromptHooks& prompt_hooks() {
   return h;
 }
 
+namespace {
+
+// The key of one input event; nullopt for events that are not keys (a close is noted).
+std::optional<unsigned> key_of(const platform::InputEvent& ev) {
+  switch (ev.kind) {
+    case platform::InputKind::key:
+      return ev.key_code;
+    case platform::InputKind::unicode_char:
+      return os::unicode_to_internal(ev.code_point);
+    case platform::InputKind::close:
+      g_closed = true;
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
 std::optional<unsigned> read_key() {
-  if (g_closed) return std::nullopt;
-  for (;;) {
+  while (!g_closed) {
     auto ev = platform::host().wait_input(std::chrono::milliseconds(500));
     if (!ev) continue;
-    switch (ev->kind) {
-      case platform::InputKind::key:
-        return ev->key_code;
-      case platform::InputKind::unicode_char:
-        return os::unicode_to_internal(ev->code_point);
-      case platform::InputKind::close:
-        g_closed = true;
-        return std::nullopt;
-      default:
-        continue;
-    }
+    if (const auto key = key_of(*ev)) return key;
   }
+  return std::nullopt;
+}
+
+std::optional<unsigned> poll_key() {
+  while (!g_closed) {
+    auto ev = platform::host().wait_input(std::chrono::milliseconds(0));
+    if (!ev) return std::nullopt;
+    if (const auto key = key_of(*ev)) return key;
+  }
+  return std::nullopt;
 }
 
 bool input_closed() { return g_closed; }

@@ -13,6 +13,8 @@ class Interpreter;
 
 // The next key code from the host; nullopt once the window was closed (then always).
 std::optional<unsigned> read_key();
+// A key typed already, without waiting; nullopt when none is queued or the window closed.
+std::optional<unsigned> poll_key();
 bool input_closed();
 // Drops the keys typed ahead (.clear $key): what the host has queued now.
 void discard_typed_keys();

@@ -31,6 +31,8 @@ constexpr const char* kSubstitutionFailed = "!!!Chyba substituce!!!";
 
 // A stop of the whole run after an error report, unwinding nested statement loops.
 struct RunStopped {};
+// The program of the statement that started a nested loop has ended meanwhile.
+struct LevelEnded {};
 
 // Replaces each apostrophe-delimited expression by its value.
 bool substitute(std::string_view line, std::string& out) {
@@ -132,6 +134,7 @@ void Interpreter::end_program() {
   loops.resize(std::min(loops.size(), levels.back().loop_base));
   close_user_files_of_level(static_cast<int>(lv));
   levels.pop_back();
+  cur_line_ = nullptr;  // the next statement is fetched first
   exhausted_ = true;
   after_statement_ = false;
   if (!levels.empty()) {
@@ -246,16 +249,16 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
                                                                       Statement& st) {
   st.text = text;
   st.start = pos;
-  RunLine& line = *cur_line_;
+  RunLine* const line = cur_line_;
   if (at_head_ && head_replaced_) at_head_ = false;
   if (at_head_) {
     // The line's first statement was classified when the program was read.
     at_head_ = false;
-    st.cls = line.line.cls;
-    st.code = line.line.code;
+    st.cls = line->line.cls;
+    st.code = line->line.code;
     st.pos = pos;
-    st.prepared = cur_original_ ? &line.head_expr : nullptr;
-    st.memo = cur_original_ ? &line.head_memo : nullptr;
+    st.prepared = cur_original_ ? &line->head_expr : nullptr;
+    st.memo = cur_original_ ? &line->head_memo : nullptr;
     if (st.cls == 0 && pos < text.size() && (text[pos] == '{' || text[pos] == '}')) {
       st.cls = 15;
       st.code = text[pos] == '{' ? 1 : 3;
@@ -263,9 +266,9 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
     }
     return;
   }
-  const bool cache = cur_original_;
+  const bool cache = cur_original_ && line;
   if (cache) {
-    for (auto& c : line.statements)
+    for (auto& c : line->statements)
       if (c.pos == pos) {
         st.cls = c.cls, st.code = c.code, st.pos = c.args;
         st.prepared = &c.expr;
@@ -286,11 +289,11 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
     st.code = sc.code;
     st.pos = pos + (sc.cls == 0 ? sc.keyword_start : sc.args_start);
   }
-  if (cache && line.statements.size() < kCachedStatements) {
-    if (line.statements.capacity() < kCachedStatements) line.statements.reserve(kCachedStatements);
-    line.statements.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code, {}, {}});
-    st.prepared = &line.statements.back().expr;
-    st.memo = &line.statements.back().memo;
+  if (cache && line->statements.size() < kCachedStatements) {
+    if (line->statements.capacity() < kCachedStatements) line->statements.reserve(kCachedStatements);
+    line->statements.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code, {}, {}});
+    st.prepared = &line->statements.back().expr;
+    st.memo = &line->statements.back().memo;
   }
 }
 
@@ -367,6 +370,8 @@ void Interpreter::run_loop(std::size_t stop_calls) {
     } catch (const RunStopped&) {
       run_ended = true;
       continue;
+    } catch (const LevelEnded&) {
+      continue;
     }
     switch (o) {
       case Outcome::next:
@@ -390,32 +395,66 @@ void Interpreter::run_loop(std::size_t stop_calls) {
   }
 }
 
-Value Interpreter::call_from_expression(std::string_view name, std::vector<Value> args) {
-  // The statement being executed keeps its line; the subroutine runs in a nested loop and
-  // the caller's line is put back afterwards.
+void Interpreter::run_nested(const std::function<void()>& enter) {
+  // The statement being executed keeps its line; the nested loop gets a line buffer of its
+  // own and the caller's line is put back afterwards.
   const std::size_t saved_index = cur_index_;
   const std::string_view saved_text = cur_text_;
   const bool saved_original = cur_original_;
   const std::shared_ptr<std::string> held = buffer_;
-  buffer_ = std::make_shared<std::string>();
   const std::size_t saved_pos = pos_;
   const std::size_t saved_next = level().next_line;
+  const std::size_t saved_levels = levels.size();
+  const auto restore = [&] {
+    buffer_ = held;
+    cur_index_ = saved_index;
+    cur_line_ = saved_index < program().line_count() ? &program().line(saved_index) : nullptr;
+    cur_text_ = saved_text;
+    cur_original_ = saved_original;
+    pos_ = saved_pos;
+    level().next_line = saved_next;
+    exhausted_ = false;
+    after_statement_ = false;
+    at_head_ = false;
+  };
+  buffer_ = std::make_shared<std::string>();
   const std::size_t depth = calls.size();
-  enter_subroutine(*this, name, std::move(args), true, Position{saved_index, saved_pos});
-  run_loop(depth + 1);
+  try {
+    enter();
+  } catch (...) {
+    // A frame opened before the error (a bad parameter list) must not outlive it.
+    while (calls.size() > depth) {
+      if (calls.back().is_call) variables().close_level();
+      calls.pop_back();
+    }
+    restore();
+    throw;
+  }
+  if (calls.size() > depth) run_loop(depth + 1);
   if (run_ended) throw RunStopped{};
+  // The subroutine ended the caller's program (.exit): its statement cannot go on.
+  if (levels.size() < saved_levels) throw LevelEnded{};
+  restore();
+}
+
+Value Interpreter::call_from_expression(std::string_view name, std::vector<Value> args) {
+  run_nested([&] { enter_subroutine(*this, name, std::move(args), true, Position{cur_index_, pos_}); });
   Value result;
   if (pending_result) result = std::move(*pending_result);
   pending_result.reset();
-  buffer_ = held;
-  cur_index_ = saved_index;
-  cur_line_ = &program().line(saved_index);
-  cur_text_ = saved_text;
-  cur_original_ = saved_original;
-  pos_ = saved_pos;
-  level().next_line = saved_next;
-  exhausted_ = false;
   return result;
+}
+
+void Interpreter::run_statement_nested(std::string_view statement) {
+  run_nested([&] {
+    *buffer_ = statement;
+    cur_text_ = *buffer_;
+    cur_original_ = false;
+    at_head_ = false;
+    Statement st;
+    classify(cur_text_, 0, st);
+    execute(st);
+  });
 }
 
 bool Interpreter::handle_error(int number, const std::string& detail) {

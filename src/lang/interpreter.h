@@ -140,6 +140,9 @@ class Interpreter {
 
   // A call of a TELUN subroutine from an expression (the evaluators' hook).
   Value call_from_expression(std::string_view name, std::vector<Value> args);
+  // Executes one statement (".call name()", ".gosub name") from within the current
+  // statement and runs the statement loop until the frames it opened are closed again.
+  void run_statement_nested(std::string_view statement);
 
   // Handles a raised error at the current statement: log, trap or report.
   // Returns true when execution goes on (trapped or a warning).
@@ -151,6 +154,9 @@ class Interpreter {
  private:
   friend struct InterpreterTestAccess;
   void run_loop(std::size_t stop_calls);
+  // Runs enter() (which opens a call frame or executes a statement), then the statement
+  // loop until the frames it opened are closed; the caller's line is put back.
+  void run_nested(const std::function<void()>& enter);
   bool fetch_line();
   void load_line(std::size_t index);
   void prepare_line();

@@ -104,6 +104,12 @@ void reload_message_file() {
   g_messages_loaded = false;
 }
 
+void report_warning(Interpreter& in, int number, const std::string& detail) {
+  const std::string text = message_text(number);
+  log_error(in, number, text);
+  show_report(in, -number, text, detail);
+}
+
 bool dispatch_run_error(Interpreter& in, int number, const std::string& detail) {
   const std::string text = message_text(number < 0 ? -number : number);
   log_error(in, number, text);

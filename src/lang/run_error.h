@@ -14,6 +14,10 @@ inline constexpr int kErrorExitCode = 1;   // exit code of a run stopped by an u
 // (the trap caught it, or a negative number only warned); false when the run must stop.
 bool dispatch_run_error(Interpreter& in, int number, const std::string& detail);
 
+// Reports error `number` as a warning while the statement goes on: logged and shown, never
+// trapped and never stopping the run.
+void report_warning(Interpreter& in, int number, const std::string& detail);
+
 // The message file's text of an error number (internal text; "" when it has none). The file
 // "chb." is looked for along the search path, then in the home directory.
 std::string message_text(int number);

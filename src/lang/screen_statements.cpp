@@ -21,6 +21,7 @@ namespace {
 constexpr int kErrFileNotFound = 1;
 constexpr int kErrCloseParen = 23;
 constexpr int kErrNoWindow = 221;  // the window stack (or the memory for its save-under) is full
+constexpr int kErrArguments = 225;  // a wrong list of arguments
 constexpr char kQuote = '"';
 constexpr char kAltQuote = static_cast<char>(0xAC);
 
@@ -115,6 +116,43 @@ Outcome move_to(Statement& st, bool move_caret) {
 Outcome stmt_xy(Interpreter&, Statement& st) { return move_to(st, true); }
 Outcome stmt_xyr(Interpreter&, Statement& st) { return move_to(st, false); }
 
+// .xyx y,x[,expression] / .xyrx: as .xy and .xyr with a pixel position in the window.
+Outcome move_to_pixel(Statement& st, bool move_caret) {
+  const int y = number_arg(st);
+  comma(st);
+  const int x = number_arg(st);
+  screen::cmd_xyx(y, x, move_caret);
+  if (comma(st)) screen::cmd_xyzn(string_arg(st), !move_caret);
+  return Outcome::next;
+}
+Outcome stmt_xyx(Interpreter&, Statement& st) { return move_to_pixel(st, true); }
+Outcome stmt_xyrx(Interpreter&, Statement& st) { return move_to_pixel(st, false); }
+
+// .xywr r,c,width,text: the text (a string expression) word-wrapped from (r, c).
+Outcome stmt_xywr(Interpreter&, Statement& st) {
+  const int row = number_arg(st);
+  comma(st);
+  const int col = number_arg(st);
+  comma(st);
+  const int width = number_arg(st);
+  comma(st);
+  screen::cmd_xywr(row, col, width, string_arg(st));
+  return Outcome::next;
+}
+
+// cls(a) clears the window in attribute a; cls(r,c,h,w[,a]) clears a rectangle of it.
+Outcome stmt_cls_paren(Interpreter&, Statement& st) {
+  int args[5];
+  int n = 0;
+  args[n++] = number_arg(st, stop_at_paren);
+  while (n < 5 && comma(st)) args[n++] = number_arg(st, stop_at_paren);
+  close_paren(st);
+  if (n == 1) screen::cmd_cls_in(static_cast<std::uint16_t>(args[0]));
+  else if (n >= 4) screen::cmd_clear_cells(args[0], args[1], args[2], args[3], n == 5 ? args[4] : -1);
+  else raise_error(kErrArguments);
+  return Outcome::next;
+}
+
 Outcome stmt_cls(Interpreter&, Statement& st) {
   st.pos = st.text.size();
   screen::cmd_cls();
@@ -199,6 +237,18 @@ Outcome stmt_side(Interpreter&, Statement& st) {
   return Outcome::next;
 }
 
+// .writeside(side,text[,align]): side 0 top, 1 bottom, 2 left, 3 right.
+Outcome stmt_writeside(Interpreter&, Statement& st) {
+  const int side = number_arg(st, stop_at_paren);
+  comma(st);
+  const std::string text = string_arg(st, stop_at_paren);
+  int align = 1;
+  if (comma(st)) align = number_arg(st, stop_at_paren);
+  close_paren(st);
+  if (!screen::cmd_writeside(side, text, align)) raise_error(kErrArguments);
+  return Outcome::next;
+}
+
 // .line_char r,c,ch[,mask]: ch is a character code or a one-character string.
 Outcome stmt_line_char(Interpreter&, Statement& st) {
   const int row = number_arg(st);
@@ -217,6 +267,12 @@ Outcome stmt_line_char(Interpreter&, Statement& st) {
 
 Outcome stmt_codepage(Interpreter&, Statement& st) {
   screen::cmd_codepage(number_arg(st));
+  return Outcome::next;
+}
+
+// .roll n: the current window's contents turn up n lines (down when negative).
+Outcome stmt_roll(Interpreter&, Statement& st) {
+  screen::cmd_roll(number_arg(st));
   return Outcome::next;
 }
 
@@ -249,6 +305,9 @@ void install_screen_statements() {
   set_handler(1, 57, stmt_xyznr);
   set_handler(1, 36, stmt_xy);
   set_handler(1, 42, stmt_xyr);
+  set_handler(1, 87, stmt_xyx);
+  set_handler(1, 88, stmt_xyrx);
+  set_handler(2, 44, stmt_xywr);
   set_handler(1, 28, stmt_setfnt);
   set_handler(1, 96, stmt_setfntw);
   set_handler(1, 89, stmt_set_attr);
@@ -265,8 +324,11 @@ void install_screen_statements() {
   set_handler(3, 7, stmt_clswin);
   set_handler(3, 8, stmt_remwin);
   set_handler(3, 16, stmt_setshadow);
+  set_handler(3, 25, stmt_roll);
+  set_handler(3, 26, stmt_writeside);
   set_handler(3, 71, stmt_scroll);
   set_handler(10, 6, stmt_cls);
+  set_handler(10, 41, stmt_cls_paren);
 
   eval_hooks().geometry = [](char which, std::string_view code) -> std::int64_t {
     long v = 0;

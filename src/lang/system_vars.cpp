@@ -2,10 +2,11 @@
 #include "lang/system_vars.h"
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include "input/key_names.h"
+#include "lang/date_time_value.h"
+#include "lang/day_numbers.h"
 #include "lang/eval_hooks.h"
 #include "lang/variables.h"
 #include "platform/os/clock.h"
@@ -48,6 +49,10 @@ Clock now() {
   return {os::local_time(static_cast<std::time_t>(ms / 1000)), static_cast<int>((ms % 1000) / 100)};
 }
 
+std::int64_t today(const Clock& c) {
+  return dates::day_number({c.tm.tm_year + 1900, c.tm.tm_mon + 1, c.tm.tm_mday});
+}
+
 void put2(std::uint8_t* p, int v) {
   p[0] = static_cast<std::uint8_t>('0' + (v / 10) % 10);
   p[1] = static_cast<std::uint8_t>('0' + v % 10);
@@ -86,10 +91,6 @@ DateSettings& date_settings() {
   return settings;
 }
 
-std::int64_t day_number(int year, int month, int day) {
-  return static_cast<std::int64_t>(year - 1830) * 372 + (month - 1) * 31 + (day - 1);
-}
-
 void create_system_variables(VariableArea& area) {
   for (int i = 0; i < kSystemVarCount; ++i) {
     const Template& t = kTemplate[i];
@@ -113,7 +114,7 @@ void refresh_system_variable(VariableArea& area, std::uint32_t entry) {
   } else if (entry == area.system_position(sv_d2000)) {
     const Clock c = now();
     area.set_number_at(value_of(area, sv_d2000),
-                       Num::integer(day_number(c.tm.tm_year + 1900, c.tm.tm_mon + 1, c.tm.tm_mday)));
+                       Num::integer(today(c)));
   }
 }
 
@@ -122,14 +123,8 @@ std::optional<Lookup> computed_variable(VariableArea& area, std::string_view nam
   int nn = 0;
   if (name == "$dt") {
     const Clock c = now();
-    const NumberFormat& f = number_format();
-    Number n;
-    const std::uint32_t hour = static_cast<std::uint32_t>(c.tm.tm_mon * 744 + (c.tm.tm_mday - 1) * 24 + c.tm.tm_hour);
-    const std::uint32_t tenths = static_cast<std::uint32_t>(c.tm.tm_min * 600 + c.tm.tm_sec * 10 + c.tenths);
-    n.w[f.words - 2] = c.tm.tm_year + 1900;
-    n.w[f.words - 1] = static_cast<std::int32_t>((hour << 16) | tenths);
-    n.w[f.words] = kTagDateTime;
-    std::memcpy(area.data() + value_of(area, sv_d2000), n.w.data(), f.size());
+    const std::int64_t tenths = (c.tm.tm_hour * 60 + c.tm.tm_min) * 600 + c.tm.tm_sec * 10 + c.tenths;
+    area.set_number_at(value_of(area, sv_d2000), make_date_time({today(c), tenths}));
     return carrier(area, sv_d2000);
   }
   if (name.size() == 4 && name[1] == 'c' && two_digits(name.substr(2), nn)) {

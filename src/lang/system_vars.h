@@ -53,7 +53,4 @@ void set_system_logical(int var, bool yes);
 // In place: the text is cut or padded to the entry's capacity.
 void set_system_text(int var, std::string_view text);
 
-// The day number of a date: (year - 1830) × 372 + (month - 1) × 31 + (day - 1).
-std::int64_t day_number(int year, int month, int day);
-
 }  // namespace telun::lang

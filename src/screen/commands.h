@@ -19,8 +19,22 @@ void cmd_xyz(int row, int col, std::string_view text, bool new_line = false, boo
 void cmd_xyzn(std::string_view text, bool keep_caret = false);
 // .xy r,c moves the writing position and the caret; .xyr moves only the writing position.
 void cmd_xy(int row, int col, bool move_caret = true);
+// .xyx y,x / .xyrx: the same with a pixel position inside the window (free in window-font
+// mode, on the cells in text mode).
+void cmd_xyx(int y, int x, bool move_caret = true);
+// .xywr r,c,width,text: the text from (r, c), its words wrapped into lines of `width` cells,
+// each line starting at column c; a word longer than a line is cut.
+void cmd_xywr(int row, int col, int width, std::string_view text);
 // .cls: clears the current window to its attribute and puts the position home.
 void cmd_cls();
+// cls(a): the same in attribute a, which becomes the window's.
+void cmd_cls_in(std::uint16_t attribute);
+// cls(r,c,h,w[,a]): clears a rectangle of cells of the window (in its attribute, or a);
+// the writing position stays.
+void cmd_clear_cells(int row, int col, int height, int width, int attribute = -1);
+// .roll n: the window's inside turns up n lines (down when negative): what leaves one edge
+// comes in at the other.
+void cmd_roll(int lines);
 
 struct OknoArgs {
   int top = 0, left = 0, height = 1, width = 1;  // outer rectangle in cells of the screen
@@ -54,6 +68,8 @@ void cmd_frame(int style, std::string_view title = {}, int title_alignment = 1, 
                int footer_alignment = 1);
 // .horni( .dolni( .leftside( .prava(: a text on one side of the current window's frame.
 void cmd_side_text(FrameSide side, std::string_view text, int alignment = 1);
+// .writeside(side,text[,align]): side 0 top, 1 bottom, 2 left, 3 right; false for another side.
+bool cmd_writeside(int side, std::string_view text, int alignment = 1);
 // .scroll n: the current window's inside moves up n lines (down when negative).
 void cmd_scroll(int lines);
 // .refresh: the whole screen is painted again.

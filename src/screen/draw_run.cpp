@@ -155,16 +155,51 @@ void draw_glyphs(const Pen& pen, const Font& f, const CellMetrics& m, int x, int
   }
 }
 
+// Window-font mode: each character goes into the fine cell of its left edge; the cells
+// the run covers whole are blanked, so that no older text is left under it.
+void store_fine_cells(Screen& s, const Font& f, const CellMetrics& m, int x, int y, const char32_t* chars,
+                      int count, int right, std::uint16_t attribute) {
+  const int columns = s.columns.load(std::memory_order_relaxed), rows = s.rows.load(std::memory_order_relaxed);
+  const int top_row = y / s.cell_h, bottom = y + m.height10 / 10;
+  if (y < 0 || top_row >= rows) return;
+  for (int r = top_row; r < rows && (r == top_row || (r + 1) * s.cell_h <= bottom); ++r)
+    for (int c = std::max(0, (x + s.cell_w - 1) / s.cell_w); c < columns && (c + 1) * s.cell_w <= right; ++c)
+      *s.cell(r, c) = Cell{' ', attribute}, s.fine_offsets[static_cast<std::size_t>(r) * columns + c] = 0;
+  // A character narrower than a cell takes the next free one, so that none is lost.
+  for (int i = 0, col = -1; i < count && x < right; ++i) {
+    col = std::max(col + 1, x / s.cell_w);
+    if (x >= 0 && col < columns) {
+      *s.cell(top_row, col) = Cell{cell_char_of(chars[i]), attribute};
+      s.fine_offsets[static_cast<std::size_t>(top_row) * columns + col] = static_cast<std::uint8_t>(y - top_row * s.cell_h);
+    }
+    x += char_advance(f, m, chars[i]);
+  }
+}
+
 }  // namespace
 
-int draw_run(int y, int x, const char32_t* chars, int count, std::uint16_t attribute, int width_limit,
-             int alignment) {
-  Screen& s = screen();
-  if (s.canvas.empty() || count <= 0) return 0;
+int run_width(const char32_t* chars, int count, std::uint16_t attribute) {
   select_font(attribute);
   const Font& f = current_font();
   const CellMetrics& m = cell_metrics();
-  const bool grid = f.kind == Font::Kind::bitmap;
+  int total = 0;
+  for (int i = 0; i < count; ++i) total += char_advance(f, m, chars[i]);
+  return total;
+}
+
+int draw_run(int y, int x, const char32_t* chars, int count, std::uint16_t attribute, int width_limit,
+             int alignment) {
+  select_font(attribute);
+  return draw_run_in_font(current_font(), y, x, chars, count, attribute, width_limit, alignment);
+}
+
+int draw_run_in_font(const Font& f, int y, int x, const char32_t* chars, int count, std::uint16_t attribute,
+                     int width_limit, int alignment) {
+  Screen& s = screen();
+  if (s.canvas.empty() || count <= 0) return 0;
+  const CellMetrics m = &f == &current_font() ? cell_metrics() : font_metrics(f);
+  // Text mode snaps bitmap text to the cells; window-font mode leaves every position free.
+  const bool grid = !s.window_fonts && f.kind == Font::Kind::bitmap;
   if (grid) {
     y = y / s.cell_h * s.cell_h;
     x = x / s.cell_w * s.cell_w;
@@ -176,7 +211,9 @@ int draw_run(int y, int x, const char32_t* chars, int count, std::uint16_t attri
     if (alignment == 2) x += width_limit - total;
   }
   const int clip_right = width_limit > 0 ? x + std::min(total, width_limit) : x + total;
-  if (grid && s.keep_cells && !(m.flags & kFontWindows)) {
+  if (s.window_fonts && s.keep_cells) {
+    store_fine_cells(s, f, m, x, y, chars, count, clip_right, attribute);
+  } else if (grid && s.keep_cells && !(m.flags & kFontWindows)) {
     const int row = y / s.cell_h, columns = s.columns.load(std::memory_order_relaxed);
     int col = x / s.cell_w;
     const int step = std::max(1, m.width10 / 10 / s.cell_w);

@@ -151,6 +151,7 @@ void setup_fonts(int cell_height, bool window_fonts) {
     if (load_windows_font("Courier New", height, 0, 0, 0, false, courier)) {
       t.fonts[1] = std::move(courier);
       t.highest = 1;
+      t.default_font = 1;
     }
   }
   t.current = -1;

@@ -24,12 +24,16 @@ std::function<void(int)>& fatal_handler() {
   return handler;
 }
 
-CellMetrics metrics_of(const Font& f) {
+}  // namespace
+
+CellMetrics font_metrics(const Font& f) {
   CellMetrics m{f.width10, f.height10, f.narrow10, f.wide10, f.line_offset10, f.flags};
   if (f.flags & kFontDoubleWidth) m.width10 *= 2, m.narrow10 *= 2, m.wide10 *= 2;
   if (f.flags & kFontDoubleHeight) m.height10 *= 2, m.line_offset10 = 2 * m.line_offset10 - 10;
   return m;
 }
+
+namespace {
 
 // Candidate host paths of a font file, most specific first.
 std::vector<std::string> font_paths(const std::string& name) {
@@ -62,7 +66,7 @@ void select_font(std::uint16_t attribute) {
   if (n == 0) n = t.fonts[t.default_font].kind == Font::Kind::none ? 0 : t.default_font;
   if (n == t.current) return;
   t.current = n;
-  t.metrics = metrics_of(t.fonts[n]);
+  t.metrics = font_metrics(t.fonts[n]);
 }
 
 const Font& current_font() {

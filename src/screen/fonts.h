@@ -67,6 +67,8 @@ FontTable& font_table();
 void select_font(std::uint16_t attribute);
 const Font& current_font();
 const CellMetrics& cell_metrics();
+// A font's metrics after its double width and height.
+CellMetrics font_metrics(const Font& font);
 
 // Reads a bitmap font file of `height` rows of `width` pixels: found as given, in the home
 // directory, along the search path, among the fonts the build made, or built in. Its size
@@ -82,7 +84,7 @@ bool load_windows_font(const std::string& face, int height, int width, int advan
 void read_font_definitions(const std::string& text);
 // Sets up the font table for a text mode: font 0 is the cell font of that height; then the
 // font definition file named by the configuration is read when it exists. With
-// window_fonts set and no definition file, "Courier New" becomes font 1.
+// window_fonts set and no definition file, "Courier New" becomes font 1 and the default.
 void setup_fonts(int cell_height, bool window_fonts);
 
 // What happens after a fatal message (the process ends with this code); tests replace it.

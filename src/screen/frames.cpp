@@ -1,8 +1,11 @@
-// frames.cpp — window frames drawn from line characters, with title and footer.
+// frames.cpp — window frames drawn from line characters, with title and footer; in
+// window-font mode 3-D borders with a title bar.
 #include <algorithm>
 
 #include "platform/os/text.h"
 #include "screen/charset.h"
+#include "screen/colors.h"
+#include "screen/fonts.h"
 #include "screen/kamenicky.h"
 #include "screen/windows.h"
 
@@ -47,7 +50,74 @@ void draw_frame_text(const PixelBox& box, int y, const FrameText& t, std::uint16
   draw_run(y, box.left + col * s.cell_w, text.data(), static_cast<int>(text.size()), attribute);
 }
 
+// Colours of the 3-D border: highlight, face, shade (palette indices).
+constexpr int kHighlight = 15, kFace = 8, kShade = 7;
+constexpr std::uint16_t kBarAttribute = 0x80;  // black on the face colour
+
+void fill_colour(int x, int y, int w, int h, int index) {
+  Canvas& cv = screen().canvas;
+  cv.fill(x, y, w, h, cv.pixel_value(index, colors().table[index]));
+}
+
+// The bitmap font of the title bar's text: the 16-pixel cell font, or the 8-pixel one.
+const Font& bar_font() {
+  static Font fonts[2];
+  static bool loaded[2] = {false, false};
+  const int i = title_bar_height() >= 16 ? 0 : 1;
+  if (!loaded[i]) {
+    loaded[i] = load_bitmap_font(i == 0 ? "vga16.fnt" : "ega08.fnt", i == 0 ? 16 : 8, 8, fonts[i]);
+    if (!loaded[i]) fonts[i] = font_table().fonts[0];
+    loaded[i] = true;
+  }
+  return fonts[i];
+}
+
+// A bar of the 3-D frame (the title bar, or the footer's) with its text placed in it.
+void draw_bar(const PixelBox& box, int y, int height, const FrameText& t) {
+  scroll_rect(y, box.left + 1, height, box.width() - 2, 0, kBarAttribute);  // the face, and no old text
+  if (t.text.empty()) return;
+  const Font& f = bar_font();
+  const int advance = std::max(1, f.width10 / 10), room = (box.width() - 2 * kBorder3d) / advance;
+  if (room <= 0) return;
+  int first = 0;
+  const std::vector<char32_t> text = placed_text(t, room, first);
+  const int ty = y + std::max(0, (height - f.height10 / 10) / 2);
+  draw_run_in_font(f, ty, box.left + kBorder3d + (first - 1) * advance, text.data(), static_cast<int>(text.size()),
+                   kBarAttribute, room * advance);
+}
+
+void draw_3d_frame(const PixelBox& box, const FrameText& title, const FrameText& footer) {
+  const FrameInsets in = frame_insets(!footer.text.empty());
+  if (box.width() < 2 * kBorder3d || box.height() < in.top + in.bottom) return;
+  // Face-coloured sides between a raised outer edge and a sunken edge round the inside.
+  const PixelBox inside{box.top + in.top, box.left + in.left, box.bottom - in.bottom, box.right - in.right};
+  fill_colour(box.left, box.top, box.width(), in.top, kFace);
+  fill_colour(box.left, inside.bottom, box.width(), in.bottom, kFace);
+  fill_colour(box.left, inside.top, in.left, inside.height(), kFace);
+  fill_colour(inside.right, inside.top, in.right, inside.height(), kFace);
+  fill_colour(box.left, box.top, box.width(), 1, kHighlight);
+  fill_colour(box.left, box.top, 1, box.height(), kHighlight);
+  fill_colour(box.left, box.bottom - 1, box.width(), 1, kShade);
+  fill_colour(box.right - 1, box.top, 1, box.height(), kShade);
+  fill_colour(inside.left - 1, inside.top - 1, inside.width() + 2, 1, kShade);
+  fill_colour(inside.left - 1, inside.top - 1, 1, inside.height() + 2, kShade);
+  fill_colour(inside.left - 1, inside.bottom, inside.width() + 2, 1, kHighlight);
+  fill_colour(inside.right, inside.top - 1, 1, inside.height() + 2, kHighlight);
+  draw_bar(box, box.top + 1, in.top - 2, title);
+  if (!footer.text.empty()) draw_bar(box, inside.bottom + 1, in.bottom - 2, footer);
+  invalidate(box.left, box.width(), box.top, box.height());
+}
+
 }  // namespace
+
+int title_bar_height() { return screen().unit_h >= 16 ? 16 : 8; }
+
+FrameInsets frame_insets(bool footer_bar) {
+  const Screen& s = screen();
+  if (!s.window_fonts) return {s.cell_h, s.cell_h, s.cell_w, s.cell_w};
+  const int bar = title_bar_height() + 2;  // the bar and the edges above and below it
+  return {bar, footer_bar ? bar : kBorder3d, kBorder3d, kBorder3d};
+}
 
 const std::uint8_t* frame_chars(int style) { return style >= 1 && style <= 5 ? kStyles[style] : nullptr; }
 
@@ -55,6 +125,10 @@ void draw_frame(const PixelBox& box, int style, std::uint16_t attribute, const F
                 const FrameText& footer) {
   if (!frame_chars(style)) return;
   const Screen& s = screen();
+  if (s.window_fonts) {
+    draw_3d_frame(box, title, footer);
+    return;
+  }
   const int cols = box.width() / s.cell_w, rows = box.height() / s.cell_h;
   if (cols < 2 || rows < 2) return;
   const int bottom = box.top + (rows - 1) * s.cell_h, right = box.left + (cols - 1) * s.cell_w;
@@ -81,6 +155,14 @@ void draw_frame(const PixelBox& box, int style, std::uint16_t attribute, const F
 void draw_frame_side(const PixelBox& box, int style, std::uint16_t attribute, FrameSide side, const FrameText& text) {
   if (!frame_chars(style)) return;
   const Screen& s = screen();
+  if (s.window_fonts) {
+    // Only the bars hold text; the caller knows whether the window has a footer bar.
+    const FrameInsets in = frame_insets(side == FrameSide::bottom);
+    if (side == FrameSide::top) draw_bar(box, box.top + 1, in.top - 2, text);
+    if (side == FrameSide::bottom) draw_bar(box, box.bottom - in.bottom + 1, in.bottom - 2, text);
+    invalidate(box.left, box.width(), box.top, box.height());
+    return;
+  }
   const int cols = box.width() / s.cell_w, rows = box.height() / s.cell_h;
   if (cols < 2 || rows < 2) return;
   const bool across = side == FrameSide::top || side == FrameSide::bottom;

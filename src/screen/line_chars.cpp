@@ -66,13 +66,18 @@ std::uint8_t merge_line_chars(std::uint8_t under, std::uint8_t drawn, int mask) 
 }
 
 void put_line_char(int row, int col, unsigned char internal_char, std::uint16_t attribute, int mask) {
+  const Screen& s = screen();
+  put_line_char_at(col * s.cell_w, row * s.cell_h, internal_char, attribute, mask);
+}
+
+void put_line_char_at(int x, int y, unsigned char internal_char, std::uint16_t attribute, int mask) {
   Screen& s = screen();
-  Cell* cell = s.cell(row, col);
+  Cell* cell = s.cell(y / std::max(1, s.cell_h), x / std::max(1, s.cell_w));
   if (!cell) return;
   const std::uint8_t drawn = internal_to_kamenicky(internal_char);
   const std::uint8_t shown = merge_line_chars(static_cast<std::uint8_t>(cell->character), drawn, mask);
   const char32_t cp = kamenicky_to_unicode(shown);
-  draw_run(row * s.cell_h, col * s.cell_w, &cp, 1, attribute);
+  draw_run(y, x, &cp, 1, attribute);
 }
 
 }  // namespace telun::screen

@@ -18,5 +18,7 @@ std::uint8_t merge_line_chars(std::uint8_t under, std::uint8_t drawn, int mask =
 
 // Draws an internal line character at a cell, merged with what the cell holds.
 void put_line_char(int row, int col, unsigned char internal_char, std::uint16_t attribute, int mask = 0xFF);
+// The same at a pixel position (free in window-font mode); the cell of its left edge is merged.
+void put_line_char_at(int x, int y, unsigned char internal_char, std::uint16_t attribute, int mask = 0xFF);
 
 }  // namespace telun::screen

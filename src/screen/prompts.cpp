@@ -43,7 +43,7 @@ void show_input(std::string_view line, bool done) {
   e.shown = shown;
   // The caret goes to the end of the typed text, not of the blanks.
   w.x = std::min(w.inner.right, e.x + shown * std::max(1, w.advance));
-  set_cursor(w.y / std::max(1, screen().cell_h), w.x / std::max(1, screen().cell_w));
+  set_caret_at(w.x, w.y);
   if (done) write_here("\n");
 }
 

@@ -37,6 +37,11 @@ std::vector<std::string> config_directories(const shell::RunConfig& config) {
   return dirs;
 }
 
+bool window_fonts_asked(const shell::RunConfig& config) {
+  const auto it = config.named_options.find("fm");
+  return it != config.named_options.end() && !it->second.empty() && it->second != "0";
+}
+
 int text_mode_rows(int mode) { return mode == 13 ? 25 : mode == 15 ? 28 : mode == 25 ? 30 : 0; }
 
 Cell* Screen::cell(int row, int col) {
@@ -66,14 +71,23 @@ void init_screen(const ScreenSetup& setup) {
     height = mode_rows * cell_h;
   }
   setup_fonts(cell_h, setup.window_fonts);
+  s.window_fonts = setup.window_fonts;
   const CellMetrics& m = cell_metrics();
-  s.cell_w = std::max(1, m.width10 / 10);
-  s.cell_h = std::max(1, m.height10 / 10);
-  const int columns = std::max(1, width * 10 / m.width10);
-  const int rows = std::max(1, height * 10 / m.height10);
+  s.unit_w = std::max(1, m.width10 / 10);
+  s.unit_h = std::max(1, m.height10 / 10);
+  if (s.window_fonts) {
+    s.cell_w = kFineCellWidth;
+    s.cell_h = kFineCellHeight;
+  } else {
+    s.cell_w = s.unit_w;
+    s.cell_h = s.unit_h;
+  }
+  const int columns = std::max(1, width / s.cell_w);
+  const int rows = std::max(1, height / s.cell_h);
   s.canvas.create(mode_rows ? columns * s.cell_w : width, mode_rows ? rows * s.cell_h : height,
-                  setup.bits_per_pixel, 3 * s.cell_h);
+                  setup.bits_per_pixel, 3 * s.unit_h);
   s.store.assign(static_cast<std::size_t>(rows + 1) * columns * 2 * 4 + 131712, 0);
+  s.fine_offsets.assign(s.window_fonts ? static_cast<std::size_t>(rows + 1) * columns : 0, 0);
   s.columns.store(columns);
   s.rows.store(rows);
   s.row_stride.store(columns * 2);
@@ -95,11 +109,13 @@ void init_screen(const ScreenSetup& setup) {
 void init_screen(const shell::RunConfig& config) {
   settings().font_dirs = config_directories(config);
   settings().font_config = config.font_config;
+  settings().window_fonts = window_fonts_asked(config);
   colors() = colors_from_config(config);
   ScreenSetup setup;
   setup.width = config.screen_width;
   setup.height = config.screen_height;
   setup.bits_per_pixel = platform::host().color_depth();
+  setup.window_fonts = settings().window_fonts;
   init_screen(setup);
 }
 

@@ -37,11 +37,19 @@ struct ScreenSetup {
   bool window_fonts = false;
 };
 
+// Window-font mode: the cell buffer's fine grid is 4 × 6 pixels.
+inline constexpr int kFineCellWidth = 4, kFineCellHeight = 6;
+
 class Screen {
  public:
   // Geometry, published for the painting thread.
   std::atomic<int> columns{0}, rows{0}, row_stride{0};
-  int cell_w = 8, cell_h = 16;  // pixels of the cell font
+  int cell_w = 8, cell_h = 16;  // pixels of a cell of the cell buffer
+  // The character cell programs count rows and columns in: the cell font's in text mode,
+  // the default font's in window-font mode.
+  int unit_w = 8, unit_h = 16;
+  // Window-font mode: positions are free, the cell buffer is the fine grid, frames are 3-D.
+  bool window_fonts = false;
   int mode = 99;
   Canvas canvas;
 
@@ -51,6 +59,10 @@ class Screen {
   // The cell at a cell position, clamped: past the last column to column 0, past the last row
   // to the last row.
   Cell* cell(int row, int col);
+
+  // Window-font mode: for each cell, how far below its row's top its text starts (pixels),
+  // so that scrolling moves the text's cells exactly with its pixels.
+  std::vector<std::uint8_t> fine_offsets;
 
   // Drawing state.
   bool keep_cells = true;      // false while proportional or second-font text is drawn
@@ -75,6 +87,12 @@ std::uint16_t cell_char_of(char32_t code_point);
 // alignment 0 left, 1 centre, 2 right within width_limit.
 int draw_run(int y, int x, const char32_t* chars, int count, std::uint16_t attribute, int width_limit = 0,
              int alignment = 0);
+struct Font;
+// The same with a font given directly (not through the attribute's font number).
+int draw_run_in_font(const Font& font, int y, int x, const char32_t* chars, int count, std::uint16_t attribute,
+                     int width_limit = 0, int alignment = 0);
+// The width in pixels a run takes in the attribute's font.
+int run_width(const char32_t* chars, int count, std::uint16_t attribute);
 
 // Moves the rectangle (pixels) up by `lines` pixels (down when negative) and clears what is
 // freed with the fill character in `attribute`; 0 only clears.
@@ -86,8 +104,11 @@ void invalidate_rect(int left, int right, int top, int bottom);
 void begin_batch();
 void end_batch();
 
-// Caret: shape 0..7 is (8 - shape) / 8 of a cell wide, 32 none.
+// Caret: shape 0..7 is (8 - shape) / 8 of a cell wide, 32 none. set_cursor takes a cell of
+// the cell buffer, set_caret_at a pixel position (snapped to the cells in text mode); in
+// window-font mode the caret is as high and wide as the current window's font.
 void set_cursor(int row, int col);
+void set_caret_at(int x, int y);
 void set_cursor_shape(int shape);
 struct CaretState {
   int shape = 7, x = 0, y = 0, width = 0, height = 0;

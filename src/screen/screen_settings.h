@@ -20,6 +20,9 @@ ScreenSettings& settings();
 // Home directory first, then the search path, as host directories.
 std::vector<std::string> config_directories(const shell::RunConfig& config);
 
+// Whether the init file's options ask for window-font mode (`::fm1`).
+bool window_fonts_asked(const shell::RunConfig& config);
+
 // Messages of the font set-up.
 void report_missing_font_file(const std::string& name);
 void report_missing_face(const std::string& face);

@@ -192,7 +192,7 @@ void write_text(int row, int col, const unsigned char* text, std::size_t length,
   begin_batch();
   writer.run(units);
   end_batch();
-  if (mode != kModeKeepPosition) set_cursor(w.y / std::max(1, s.cell_h), w.x / std::max(1, s.cell_w));
+  if (mode != kModeKeepPosition) set_caret_at(w.x, w.y);
 }
 
 }  // namespace telun::screen

@@ -6,6 +6,7 @@
 
 #include "platform/os/text.h"
 #include "screen/fonts.h"
+#include "screen/colors.h"
 #include "screen/kamenicky.h"
 #include "shell/run_error.h"
 
@@ -28,6 +29,10 @@ PixelBox full_screen() {
   return {0, 0, s.rows * s.cell_h, s.columns * s.cell_w};
 }
 
+// Where the cells start in a saved area's block: after the pixels, on a cell boundary (24-bit
+// rows of an odd width leave an odd number of pixel bytes).
+std::size_t cells_offset(const SavedArea& a) { return (a.pixel_bytes + alignof(Cell) - 1) / alignof(Cell) * alignof(Cell); }
+
 // Saves what the area's box covers into a new memory block; false when none can be had.
 bool save_area(SavedArea& a) {
   Screen& s = screen();
@@ -38,7 +43,7 @@ bool save_area(SavedArea& a) {
   a.pixel_bytes = pixels.size();
   const std::size_t cell_bytes = static_cast<std::size_t>(a.rows) * a.cols * sizeof(Cell);
   try {
-    a.block = mem::new_block(a.pixel_bytes + cell_bytes);
+    a.block = mem::new_block(cells_offset(a) + cell_bytes);
   } catch (const RunError&) {  // every small block number in use
     a.block = 0;
   }
@@ -48,10 +53,10 @@ bool save_area(SavedArea& a) {
     return false;
   }
   std::memcpy(data, pixels.data(), a.pixel_bytes);
-  auto* cells = reinterpret_cast<Cell*>(data + a.pixel_bytes);
+  auto* cells = reinterpret_cast<Cell*>(data + cells_offset(a));
   for (int r = 0; r < a.rows; ++r)
     for (int c = 0; c < a.cols; ++c) cells[static_cast<std::size_t>(r) * a.cols + c] = *s.cell(a.row + r, a.col + c);
-  mem::set_block_used(a.block, a.pixel_bytes + cell_bytes);
+  mem::set_block_used(a.block, cells_offset(a) + cell_bytes);
   return true;
 }
 
@@ -66,7 +71,7 @@ void restore_area(SavedArea& a) {
   const std::uint8_t* data = mem::block_address(a.block);
   if (data == nullptr) return;
   s.canvas.restore(a.box.left, a.box.top, a.box.width(), a.box.height(), data, a.pixel_bytes);
-  const auto* cells = reinterpret_cast<const Cell*>(data + a.pixel_bytes);
+  const auto* cells = reinterpret_cast<const Cell*>(data + cells_offset(a));
   for (int r = 0; r < a.rows; ++r)
     for (int c = 0; c < a.cols; ++c) *s.cell(a.row + r, a.col + c) = cells[static_cast<std::size_t>(r) * a.cols + c];
   invalidate(a.box.left, a.box.width(), a.box.top, a.box.height());
@@ -84,10 +89,29 @@ bool swap_area(SavedArea& a) {
   return true;
 }
 
-// The shadow darkens what lies to the right (two cells) and below (one line).
+// The shadow darkens what lies to the right (two cells) and below (one line); in
+// window-font mode it is a black band of kPixelShadow pixels.
+constexpr int kPixelShadow = 6;
 void draw_shadow(const PixelBox& outer) {
   Screen& s = screen();
   const std::uint16_t shadow_attr = 0x07;
+  if (s.window_fonts) {
+    // As attribute 0x07 would: what is drawn stays, in dark grey on black.
+    const std::uint32_t black = s.canvas.pixel_value(0, colors().table[0]);
+    const std::uint32_t grey = s.canvas.pixel_value(7, colors().table[7]);
+    auto darken = [&](int x0, int y0, int w, int h) {
+      for (int y = std::max(0, y0); y < std::min(y0 + h, s.canvas.height()); ++y)
+        for (int x = std::max(0, x0); x < std::min(x0 + w, s.canvas.width()); ++x)
+          s.canvas.set_pixel(x, y, s.canvas.pixel(x, y) == black ? black : grey);
+      for (int r = std::max(0, y0 / s.cell_h); r < std::min<int>(s.rows, (y0 + h) / s.cell_h); ++r)
+        for (int c = std::max(0, x0 / s.cell_w); c < std::min<int>(s.columns, (x0 + w) / s.cell_w); ++c)
+          s.cell(r, c)->attribute = shadow_attr;
+    };
+    darken(outer.right, outer.top + kPixelShadow, kPixelShadow, outer.height());
+    darken(outer.left + kPixelShadow, outer.bottom, outer.width() - kPixelShadow, kPixelShadow);
+    invalidate(outer.left, outer.width() + kPixelShadow, outer.top, outer.height() + kPixelShadow);
+    return;
+  }
   auto shade = [&](int row, int col) {
     if (row < 0 || col < 0 || row >= s.rows || col >= s.columns) return;
     const char32_t cp = kamenicky_to_unicode(static_cast<std::uint8_t>(s.cell(row, col)->character));
@@ -99,14 +123,22 @@ void draw_shadow(const PixelBox& outer) {
   for (int c = outer.left / s.cell_w + 2; c < right; ++c) shade(bottom, c);
 }
 
+// What a shadow adds to the box a window covers.
+void add_shadow(PixelBox& box) {
+  const Screen& s = screen();
+  box.right += s.window_fonts ? kPixelShadow : 2 * s.cell_w;
+  box.bottom += s.window_fonts ? kPixelShadow : s.cell_h;
+}
+
 void write_hint() {
   Screen& s = screen();
   SavedArea& a = stack().under_hint;
-  a.box = {0, s.cell_w, s.cell_h, 10 * s.cell_w};
-  if (!save_area(a)) return;
   const char* hint = "F9-odkryj";
   std::vector<char32_t> text(hint, hint + 9);
-  draw_run(0, s.cell_w, text.data(), static_cast<int>(text.size()), stack().windows[0].attribute);
+  const std::uint16_t attribute = stack().windows[0].attribute;
+  a.box = {0, s.unit_w, s.unit_h, s.unit_w + run_width(text.data(), 9, attribute)};
+  if (!save_area(a)) return;
+  draw_run(0, s.unit_w, text.data(), static_cast<int>(text.size()), attribute);
 }
 
 }  // namespace
@@ -138,24 +170,36 @@ int open_window(const WindowSpec& spec) {
   w.flags = spec.flags;
   w.frame_style = frame_chars(spec.frame_style) ? spec.frame_style : 0;
   const PixelBox screen_box = full_screen();
-  int width = std::max(1, spec.width) * s.cell_w, height = std::max(1, spec.height) * s.cell_h;
-  int left = std::max(0, spec.left) * s.cell_w, top = std::max(0, spec.top) * s.cell_h;
+  // Rows and columns count in the unit cell; text mode keeps the window on whole cells.
+  int width = std::max(1, spec.width) * s.unit_w, height = std::max(1, spec.height) * s.unit_h;
+  int left = std::max(0, spec.left) * s.unit_w, top = std::max(0, spec.top) * s.unit_h;
   if (spec.flags & kWindowEnlarge) width += 32, height += 32, left -= 16, top -= 16;
   width = std::min(width, screen_box.width());
   height = std::min(height, screen_box.height());
   left = std::clamp(left, 0, screen_box.width() - width);
   top = std::clamp(top, 0, screen_box.height() - height);
+  if (!s.window_fonts) {
+    left = left / s.cell_w * s.cell_w, top = top / s.cell_h * s.cell_h;
+    width = std::min(screen_box.width() - left, (width + s.cell_w - 1) / s.cell_w * s.cell_w);
+    height = std::min(screen_box.height() - top, (height + s.cell_h - 1) / s.cell_h * s.cell_h);
+  }
   w.outer = {top, left, top + height, left + width};
-  w.shadow = (spec.flags & kWindowShadow) && left + width + 2 * s.cell_w <= screen_box.width() &&
-             top + height + s.cell_h <= screen_box.height();
-  w.inner = w.outer;
-  if (w.frame_style)
-    w.inner = {top + s.cell_h, left + s.cell_w, std::max(top + s.cell_h, top + height - s.cell_h),
-               std::max(left + s.cell_w, left + width - s.cell_w)};
   w.saved.box = w.outer;
-  if (w.shadow) w.saved.box.right += 2 * s.cell_w, w.saved.box.bottom += s.cell_h;
-  w.line_height = s.cell_h;
-  w.advance = s.cell_w;
+  if (spec.flags & kWindowShadow) add_shadow(w.saved.box);
+  w.shadow = (spec.flags & kWindowShadow) && w.saved.box.right <= screen_box.width() &&
+             w.saved.box.bottom <= screen_box.height();
+  if (!w.shadow) w.saved.box = w.outer;
+  w.inner = w.outer;
+  if (w.frame_style) {
+    const FrameInsets in = frame_insets(!spec.footer.text.empty());
+    w.inner = {top + in.top, left + in.left, std::max(top + in.top, top + height - in.bottom),
+               std::max(left + in.left, left + width - in.right)};
+  }
+  select_font(w.attribute);
+  const CellMetrics& m = cell_metrics();
+  w.line_height = s.window_fonts ? std::max(1, m.height10 / 10) : s.cell_h;
+  w.advance = s.window_fonts ? std::max(1, m.width10 / 10) : s.cell_w;
+  w.line_offset = s.window_fonts ? m.line_offset10 / 10 : 0;
   w.x = w.inner.left, w.y = w.inner.top;
   w.below = st.current;
 
@@ -229,7 +273,7 @@ void uncover_screen(const std::function<void()>& wait_key) {
   for (int n = 2; n <= top; ++n)
     if (!was_hidden[n]) show_window(n);
   set_cursor_shape(saved_caret.shape);
-  set_cursor(saved_caret.y / std::max(1, screen().cell_h), saved_caret.x / std::max(1, screen().cell_w));
+  set_caret_at(saved_caret.x, saved_caret.y);
 }
 
 int current_window_number() { return stack().current; }

@@ -88,6 +88,16 @@ enum class FrameSide { top, bottom, left, right };
 // Redraws one side of a frame between its corners with a text on it (vertical on the left
 // and right sides), placed like the title.
 void draw_frame_side(const PixelBox& box, int style, std::uint16_t attribute, FrameSide side, const FrameText& text);
+// How much of a window's box its frame takes: a cell each way in text mode; in window-font
+// mode the 3-D border, whose top is a title bar (bottom too when the window has a footer).
+struct FrameInsets {
+  int top = 0, bottom = 0, left = 0, right = 0;
+};
+FrameInsets frame_insets(bool footer_bar);
+inline constexpr int kBorder3d = 4;  // pixels of a 3-D border side without a bar
+// The title bar of window-font mode: 16 pixels with a default font of 16 pixels or more, else 8.
+int title_bar_height();
+
 // The ten characters of a style (internal codes), or nullptr for style 0 and unknown styles.
 const std::uint8_t* frame_chars(int style);
 

@@ -29,5 +29,30 @@ tmux send-keys -t "$session" Enter
 for _ in $(seq 1 100); do [ -f "$work/exit" ] && break; sleep 0.1; done
 grep -q 'EXIT=0' "$work/exit"
 # The alternate screen is left: the program's text is gone from the terminal.
-for _ in $(seq 1 50); do screen | grep -aq "Hello, Jana" || exit 0; sleep 0.1; done
-echo "the terminal still shows the program's screen"; exit 1
+left=no
+for _ in $(seq 1 50); do screen | grep -aq "Hello, Jana" || { left=yes; break; }; sleep 0.1; done
+[ $left = yes ] || { echo "the terminal still shows the program's screen"; exit 1; }
+tmux kill-session -t "$session"
+
+# A run-time error is reported in a box on the screen, even before the first paint, and the
+# run ends after a key.
+printf '.xyz 1 1 "before"\n.setn x = 1 +* 2\n' > "$work/bad.cmd"
+rm -f "$work/exit"
+tmux new-session -d -s "$session" -x 90 -y 30 \
+  "cd '$work' && '$wintelun' --tty --drive 'C=$work' bad 'C:\\' 2>'$work/err'; echo \"EXIT=\$?\" > '$work/exit'; sleep 60"
+wait_for "bad:2"
+wait_for "before"
+tmux send-keys -t "$session" Enter
+for _ in $(seq 1 100); do [ -f "$work/exit" ] && break; sleep 0.1; done
+grep -q 'EXIT=1' "$work/exit"
+tmux kill-session -t "$session"
+
+# Ctrl-C stops a program that loops for ever without reading keys, when .enbreak is on.
+printf '.enbreak\n.xyz 1 1 "looping"\n.do(1 = 1)\n.setn i = i + 1\n.end_do\n' > "$work/loop.cmd"
+rm -f "$work/exit"
+tmux new-session -d -s "$session" -x 90 -y 30 \
+  "cd '$work' && '$wintelun' --tty --drive 'C=$work' loop 'C:\\' 2>'$work/err'; echo \"EXIT=\$?\" > '$work/exit'; sleep 60"
+wait_for "looping"
+tmux send-keys -t "$session" C-c
+for _ in $(seq 1 100); do [ -f "$work/exit" ] && break; sleep 0.1; done
+grep -q 'EXIT=0' "$work/exit"

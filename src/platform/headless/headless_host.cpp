@@ -4,18 +4,14 @@
 #include <cstdio>
 
 #include "input/key_names.h"
+#include "platform/host_input.h"
 #include "platform/os/text.h"
 
 namespace telun::platform {
 
 bool parse_key_script(std::string_view script, std::vector<InputEvent>& events, std::string& error) {
   std::size_t pos = 0;
-  auto key = [&](std::uint32_t code) {
-    InputEvent ev;
-    ev.kind = InputKind::key;
-    ev.key_code = code;
-    events.push_back(ev);
-  };
+  auto key = [&](std::uint32_t code) { events.push_back(key_event(code)); };
   while (pos < script.size()) {
     const char c = script[pos];
     if (c == '<') {
@@ -54,16 +50,7 @@ bool parse_key_script(std::string_view script, std::vector<InputEvent>& events, 
       continue;
     }
     const char32_t cp = os::decode_utf8(script, pos);
-    if (cp < 0x80) {
-      key(cp);
-    } else if (os::unicode_in_internal_set(cp)) {
-      key(os::unicode_to_internal(cp));
-    } else {
-      InputEvent ev;
-      ev.kind = InputKind::unicode_char;
-      ev.code_point = cp;
-      events.push_back(ev);
-    }
+    if (cp != 0xFFFFFFFF) events.push_back(character_event(cp));
   }
   return true;
 }
@@ -148,18 +135,9 @@ std::optional<InputEvent> HeadlessHost::wait_input(std::chrono::milliseconds tim
       ev.kind = InputKind::close;
       return ev;
     }
-    auto now = clock::now();
+    const auto now = clock::now();
     auto wake_at = deadline;
-    for (auto& [id, timer] : timers_) wake_at = std::min(wake_at, timer.second);
-    for (auto& [id, timer] : timers_) {
-      if (timer.second <= now) {
-        timer.second = now + timer.first;
-        InputEvent ev;
-        ev.kind = InputKind::timer;
-        ev.timer_id = id;
-        return ev;
-      }
-    }
+    if (auto ev = timers_.due(now, wake_at)) return ev;
     if (now >= deadline) return std::nullopt;
     input_ready_.wait_until(lock, wake_at);
   }
@@ -173,15 +151,8 @@ void HeadlessHost::wake_input() {
   input_ready_.notify_all();
 }
 
-void HeadlessHost::start_timer(int id, std::chrono::milliseconds interval) {
-  std::lock_guard lock(mutex_);
-  timers_[id] = {interval, std::chrono::steady_clock::now() + interval};
-}
-
-void HeadlessHost::stop_timer(int id) {
-  std::lock_guard lock(mutex_);
-  timers_.erase(id);
-}
+void HeadlessHost::start_timer(int id, std::chrono::milliseconds interval) { timers_.start(id, interval); }
+void HeadlessHost::stop_timer(int id) { timers_.stop(id); }
 
 void HeadlessHost::set_clipboard(std::string_view text_utf8, std::string_view) {
   std::lock_guard lock(mutex_);

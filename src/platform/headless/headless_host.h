@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/host_input.h"
 
 namespace telun::platform {
 
@@ -73,7 +74,7 @@ class HeadlessHost : public Host {
   int exit_code_ = 0;
   std::string clipboard_;
   CanvasView canvas_;
-  std::map<int, std::pair<std::chrono::milliseconds, std::chrono::steady_clock::time_point>> timers_;
+  HostTimers timers_;
 };
 
 }  // namespace telun::platform

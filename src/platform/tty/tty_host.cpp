@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/host_input.h"
 #include "platform/os/text.h"
 
 namespace telun::platform {
@@ -78,13 +79,6 @@ std::uint32_t letter_key(char c, int m) {
     case 'Z': return 271;  // Shift+Tab
     default: return 0;
   }
-}
-
-InputEvent key_event(std::uint32_t code) {
-  InputEvent ev;
-  ev.kind = InputKind::key;
-  ev.key_code = code;
-  return ev;
 }
 
 std::string sgr(std::uint32_t fg, std::uint32_t bg) {
@@ -190,15 +184,7 @@ bool TtyKeyDecoder::decode_one() {
   std::size_t pos = 0;
   const char32_t cp = os::decode_utf8(buffer_.substr(0, need), pos);
   buffer_.erase(0, pos == 0 ? 1 : pos);
-  if (cp == 0xFFFFFFFF) return true;
-  if (os::unicode_in_internal_set(cp)) {
-    events_.push_back(key_event(os::unicode_to_internal(cp)));
-  } else {
-    InputEvent ev;
-    ev.kind = InputKind::unicode_char;
-    ev.code_point = cp;
-    events_.push_back(ev);
-  }
+  if (cp != 0xFFFFFFFF) events_.push_back(character_event(cp));
   return true;
 }
 
@@ -236,8 +222,16 @@ PixelRect TtyHost::window_rect() const { return {0, 0, screen_width(), screen_he
 
 void TtyHost::request_close(int exit_code) {
   exit_code_ = exit_code;
-  close_requested_ = true;
-  wake_input();
+  {
+    std::lock_guard lock(queue_mutex_);
+    close_requested_ = true;
+  }
+  queue_ready_.notify_all();
+  // Ends the main thread's poll at once.
+  if (wake_pipe_[1] >= 0) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_pipe_[1], &c, 1);
+  }
 }
 
 void TtyHost::canvas_changed(const CanvasView&, const PixelRect&) { dirty_ = true; }
@@ -316,86 +310,86 @@ void TtyHost::redraw(bool full) {
   write_out(out);
 }
 
-std::optional<InputEvent> TtyHost::next_event() {
-  if (!queued_.empty()) {
-    InputEvent ev = queued_.front();
-    queued_.erase(queued_.begin());
-    return ev;
+// The main thread reads the terminal: keys reach the interpreter through the queue, and
+// Ctrl-C also raises the break at once, while a program runs without reading keys.
+void TtyHost::read_terminal(int wait_ms) {
+  if (decoder_.pending_escape()) wait_ms = std::min(wait_ms, 50);
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
+  const int n = ::poll(fds, wake_pipe_[0] >= 0 ? 2 : 1, wait_ms);
+  if (n > 0 && (fds[1].revents & POLLIN)) {
+    char drain[64];
+    while (::read(wake_pipe_[0], drain, sizeof drain) > 0) {
+    }
   }
-  return std::nullopt;
+  if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP))) {
+    char buf[256];
+    const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (got <= 0) {
+      request_close(exit_code_);  // the terminal went away
+      return;
+    }
+    decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)));
+  } else if (n == 0 && decoder_.pending_escape()) {
+    decoder_.flush_escape();
+  }
+  const std::vector<InputEvent> events = decoder_.take();
+  if (events.empty()) return;
+  {
+    std::lock_guard lock(queue_mutex_);
+    for (const InputEvent& ev : events) {
+      if (ev.kind == InputKind::key && ev.key_code == 3 && interrupt_) interrupt_();
+      queue_.push_back(ev);
+    }
+  }
+  queue_ready_.notify_all();
 }
 
 std::optional<InputEvent> TtyHost::wait_input(std::chrono::milliseconds timeout) {
   using clock = std::chrono::steady_clock;
   const auto deadline = clock::now() + timeout;
+  std::unique_lock lock(queue_mutex_);
   for (;;) {
-    if (auto ev = next_event()) return ev;
+    if (woken_) {
+      woken_ = false;
+      InputEvent ev;
+      ev.kind = InputKind::wake;
+      return ev;
+    }
+    if (!queue_.empty()) {
+      InputEvent ev = queue_.front();
+      queue_.pop_front();
+      return ev;
+    }
     if (close_requested_) {
       InputEvent ev;
       ev.kind = InputKind::close;
       return ev;
     }
     // Before waiting, show what the program drew.
-    if (dirty_) redraw(false);
-    auto now = clock::now();
+    if (dirty_ && !modal_) {
+      lock.unlock();
+      redraw(false);
+      lock.lock();
+      continue;
+    }
+    const auto now = clock::now();
     auto wake_at = deadline;
-    {
-      std::lock_guard lock(timer_mutex_);
-      for (auto& [id, timer] : timers_) {
-        if (timer.second <= now) {
-          timer.second = now + timer.first;
-          InputEvent ev;
-          ev.kind = InputKind::timer;
-          ev.timer_id = id;
-          return ev;
-        }
-        wake_at = std::min(wake_at, timer.second);
-      }
-    }
+    if (auto ev = timers_.due(now, wake_at)) return ev;
     if (now >= deadline) return std::nullopt;
-    int wait_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wake_at - now).count()) + 1;
-    if (decoder_.pending_escape()) wait_ms = std::min(wait_ms, 50);
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
-    const int n = ::poll(fds, wake_pipe_[0] >= 0 ? 2 : 1, wait_ms);
-    if (n > 0 && (fds[1].revents & POLLIN)) {
-      char drain[64];
-      while (::read(wake_pipe_[0], drain, sizeof drain) > 0) {
-      }
-      InputEvent ev;
-      ev.kind = InputKind::wake;
-      return ev;
-    }
-    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP))) {
-      char buf[256];
-      const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
-      if (got <= 0) {
-        request_close(exit_code_);  // the terminal went away
-        continue;
-      }
-      decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)));
-    } else if (n == 0 && decoder_.pending_escape()) {
-      decoder_.flush_escape();
-    }
-    for (const InputEvent& ev : decoder_.take()) queued_.push_back(ev);
+    queue_ready_.wait_until(lock, wake_at);
   }
 }
 
 void TtyHost::wake_input() {
-  if (wake_pipe_[1] >= 0) {
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wake_pipe_[1], &c, 1);
+  {
+    std::lock_guard lock(queue_mutex_);
+    woken_ = true;
   }
+  queue_ready_.notify_all();
 }
 
-void TtyHost::start_timer(int id, std::chrono::milliseconds interval) {
-  std::lock_guard lock(timer_mutex_);
-  timers_[id] = {interval, std::chrono::steady_clock::now() + interval};
-}
-
-void TtyHost::stop_timer(int id) {
-  std::lock_guard lock(timer_mutex_);
-  timers_.erase(id);
-}
+void TtyHost::start_timer(int id, std::chrono::milliseconds interval) { timers_.start(id, interval); }
+void TtyHost::stop_timer(int id) { timers_.stop(id); }
 
 void TtyHost::set_clipboard(std::string_view text_utf8, std::string_view) { clipboard_ = text_utf8; }
 std::string TtyHost::clipboard_text() const { return clipboard_; }
@@ -408,6 +402,10 @@ MessageAnswer TtyHost::message_box(const MessageBox& box) {
     std::fprintf(stderr, "[%s] %s\n", box.caption.c_str(), box.text.c_str());
     return MessageAnswer::ok;
   }
+  // The screen first, so that its first paint does not cover the box; then no paint until
+  // the box is answered.
+  redraw(false);
+  modal_ = true;
   int columns, rows;
   terminal_size(columns, rows);
   const std::string buttons = kLabels[static_cast<int>(box.buttons)];
@@ -448,6 +446,7 @@ MessageAnswer TtyHost::message_box(const MessageBox& box) {
     else if (yes_no && (k == 'n' || k == 'N')) answer = MessageAnswer::no;
     else done = false;
   }
+  modal_ = false;
   redraw(true);
   return answer;
 }
@@ -459,10 +458,10 @@ int TtyHost::exec(const std::function<void()>& interpreter) {
     interpreter();
     finished = true;
   });
-  // The main thread paints what the interpreter draws while it does not wait for keys.
+  // The main thread reads the keys and paints what the interpreter draws.
   while (!finished) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    if (dirty_ && !finished) redraw(false);
+    read_terminal(40);
+    if (dirty_ && !finished && !modal_) redraw(false);
   }
   thread.join();
   leave_terminal();

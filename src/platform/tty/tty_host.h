@@ -5,6 +5,8 @@
 #include <termios.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/host_input.h"
 
 namespace telun::platform {
 
@@ -53,6 +56,8 @@ class TtyHost : public Host {
   // True when standard input and output are terminals the host can take over.
   static bool available();
   void set_screen_provider(TtyScreenProvider provider);
+  // Called on the main thread when Ctrl-C is typed (the key is queued as well).
+  void set_interrupt_handler(std::function<void()> handler) { interrupt_ = std::move(handler); }
 
   std::string_view name() const override { return "tty"; }
   int screen_width() const override;
@@ -83,23 +88,27 @@ class TtyHost : public Host {
   void leave_terminal();
   void redraw(bool full);
   void write_out(const std::string& text);
-  std::optional<InputEvent> next_event();
+  void read_terminal(int wait_ms);
 
   TtyScreenProvider provider_;
   std::mutex draw_mutex_;
   std::vector<TtyCell> shown_;
   int shown_columns_ = 0, shown_rows_ = 0;
   std::atomic<bool> dirty_{true};
+  std::atomic<bool> modal_{false};  // a message box is up: no paint over it
   Caret caret_;
   int cell_width_ = 8, cell_height_ = 16;
 
   termios saved_{};
   bool raw_ = false;
   int wake_pipe_[2] = {-1, -1};
-  TtyKeyDecoder decoder_;
-  std::vector<InputEvent> queued_;
-  std::map<int, std::pair<std::chrono::milliseconds, std::chrono::steady_clock::time_point>> timers_;
-  std::mutex timer_mutex_;
+  TtyKeyDecoder decoder_;  // main thread only
+  std::mutex queue_mutex_;
+  std::condition_variable queue_ready_;
+  std::deque<InputEvent> queue_;
+  bool woken_ = false;
+  std::function<void()> interrupt_;
+  HostTimers timers_;
   std::string clipboard_;
   std::atomic<bool> close_requested_{false};
   std::atomic<int> exit_code_{0};

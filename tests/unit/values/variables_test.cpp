@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "lang/date_time_value.h"
+#include "lang/day_numbers.h"
 #include "lang/system_vars.h"
 #include "lang/varsave.h"
 #include "platform/os/clock.h"
@@ -103,10 +105,16 @@ TEST_P(Variables, SystemVariables) {
   EXPECT_EQ(text_of("$time")[2], ':');
   EXPECT_EQ(text_of("$date")[2], '.');
   std::tm tm = os::local_time(os::wall_clock_ms() / 1000);
-  EXPECT_EQ(value_text("$d2000"), std::to_string(day_number(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)));
+  const std::int64_t today = dates::day_number({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday});
+  EXPECT_EQ(value_text("$d2000"), std::to_string(today));
   const Lookup first = area.find("$dt");
   const Num a = area.number_at(first.value);
   EXPECT_EQ(a.kind, Num::Kind::date_time);
+  // $dt packs the clock as a date-and-time value (read again when the hour turned meanwhile).
+  const DateTime now = split_date_time(a);
+  const std::tm after = os::local_time(os::wall_clock_ms() / 1000);
+  EXPECT_TRUE(now.tenths / 36000 == tm.tm_hour || now.tenths / 36000 == after.tm_hour);
+  EXPECT_TRUE(now.day == today || now.day == dates::day_number({after.tm_year + 1900, after.tm_mon + 1, after.tm_mday}));
   os::sleep_ms(210);
   const Num b = area.number_at(area.find("$dt").value);
   EXPECT_NE(a.v, b.v);

@@ -1,0 +1,1 @@
+"$(dirname "$0")/../at_precision8.sh" "$0" keys
