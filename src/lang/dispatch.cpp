@@ -44,6 +44,8 @@ void register_statement_families() {
     register_user_files();
     register_options();
     register_shell_commands();
+    register_libraries();
+    register_macros();
   });
 }
 
