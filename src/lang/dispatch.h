@@ -40,7 +40,7 @@ void register_shell_commands();
 void register_libraries();
 void register_macros();
 void register_file_tests();
+void register_text_commands();
 void register_binary_files();
-void register_short_commands();
 
 }  // namespace telun::lang

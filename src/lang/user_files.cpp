@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "lang/binary_files.h"
 #include "lang/dispatch.h"
 #include "lang/expr_value.h"
 #include "lang/statement_text.h"
@@ -227,6 +228,7 @@ Outcome stmt_testfile(Interpreter&, Statement& st) {
 }  // namespace
 
 void close_user_files_of_level(int level) {
+  close_binary_files_of_level(level);
   for (auto& f : slots()) {
     if (!f || (level >= 0 && f->level < level)) continue;
     std::unique_ptr<UserFile> closing = std::move(f);
