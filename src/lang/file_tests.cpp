@@ -24,30 +24,22 @@ std::string host_argument(Statement& st, std::string& name) {
   return name.empty() ? std::string() : os::host_path(os::internal_to_utf8(name));
 }
 
-// .test NAME: $exstat 1 when a file or folder of that name exists, else 0.
-Outcome stmt_test(Interpreter&, Statement& st) {
-  std::string name;
-  const std::string path = host_argument(st, name);
-  set_system_int(sv_exstat, !path.empty() && os::file_exists(path) ? 1 : 0);
-  return Outcome::next;
-}
+bool exists(const std::string& path) { return os::file_exists(path); }
 
-// .testa NAME: $exstat 1 when NAME is a file that can be opened for writing, else 0.
-Outcome stmt_testa(Interpreter&, Statement& st) {
-  std::string name;
-  const std::string path = host_argument(st, name);
+bool writable_file(const std::string& path) {
   os::File probe;
-  const bool ok = !path.empty() && os::file_exists(path) && !os::is_directory(path) &&
-                  probe.open(path, os::OpenMode::read_write);
-  set_system_int(sv_exstat, ok ? 1 : 0);
-  return Outcome::next;
+  return os::file_exists(path) && !os::is_directory(path) && probe.open(path, os::OpenMode::read_write);
 }
 
-// .test_path PATH: $exstat 1 when PATH is an existing folder, else 0.
-Outcome stmt_test_path(Interpreter&, Statement& st) {
+bool is_folder(const std::string& path) { return os::is_directory(path); }
+
+// .test NAME (a file or folder exists), .testa NAME (a file that can be opened for writing),
+// .test_path PATH (an existing folder): $exstat 1 when the test holds, else 0.
+template <bool (*Holds)(const std::string&)>
+Outcome stmt_file_test(Interpreter&, Statement& st) {
   std::string name;
   const std::string path = host_argument(st, name);
-  set_system_int(sv_exstat, !path.empty() && os::is_directory(path) ? 1 : 0);
+  set_system_int(sv_exstat, !path.empty() && Holds(path) ? 1 : 0);
   return Outcome::next;
 }
 
@@ -111,9 +103,9 @@ Outcome stmt_dd(Interpreter&, Statement&) {
 }  // namespace
 
 void register_file_tests() {
-  set_handler(8, 1, stmt_test);
-  set_handler(8, 13, stmt_testa);
-  set_handler(8, 14, stmt_test_path);
+  set_handler(8, 1, stmt_file_test<exists>);
+  set_handler(8, 13, stmt_file_test<writable_file>);
+  set_handler(8, 14, stmt_file_test<is_folder>);
   set_handler(8, 18, stmt_size);
   set_handler(8, 22, stmt_find);
   set_handler(8, 4, stmt_ed);
