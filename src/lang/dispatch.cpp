@@ -44,6 +44,11 @@ void register_statement_families() {
     register_user_files();
     register_options();
     register_shell_commands();
+    register_libraries();
+    register_macros();
+    register_file_tests();
+    register_text_commands();
+    register_binary_files();
   });
 }
 

@@ -37,5 +37,10 @@ void register_input_statements();
 void register_user_files();
 void register_options();
 void register_shell_commands();
+void register_libraries();
+void register_macros();
+void register_file_tests();
+void register_text_commands();
+void register_binary_files();
 
 }  // namespace telun::lang

@@ -116,6 +116,11 @@ void Interpreter::start_program(std::string_view name, std::string_view argument
   push_level(std::move(p), arguments);
 }
 
+void Interpreter::start_program(std::unique_ptr<Program> program, std::string_view arguments) {
+  if (level_number() >= kMaxLevel) raise_error(kErrLevels);
+  push_level(std::move(program), arguments);
+}
+
 void Interpreter::chain_program(std::string_view name, std::string_view arguments) {
   const bool compiled = program().compiled();
   auto p = Program::open(name, compiled);

@@ -133,6 +133,8 @@ class Interpreter {
 
   // Starts a program at a new level: name and argument text. Error 125 at level 49.
   void start_program(std::string_view name, std::string_view arguments);
+  // The same for a program already read (a library member or a macro body).
+  void start_program(std::unique_ptr<Program> program, std::string_view arguments);
   // .chain: the named program replaces the current one at the same level.
   void chain_program(std::string_view name, std::string_view arguments);
   // Ends the current program level (files closed, frames and loops of the level dropped).

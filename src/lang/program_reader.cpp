@@ -141,6 +141,7 @@ bool ProgramReader::next_line(std::string& line) {
       start_member(trim(body.substr(2)));
       continue;
     }
+    if (hooks_.library_member && body.starts_with("##") && start_hooked_member(trim(body.substr(2)))) continue;
     return true;
   }
 }
@@ -221,6 +222,17 @@ bool ProgramReader::open_library(const std::string& host_path) {
 void ProgramReader::close_library() {
   library_.clear();
   library_open_ = false;
+}
+
+bool ProgramReader::start_hooked_member(std::string_view name) {
+  auto member = hooks_.library_member(name);
+  if (!member) return false;
+  if (static_cast<int>(levels_.size()) > kMaxIncludeDepth) {
+    report(kErrorIncludeDepth, std::string(name));
+    return true;
+  }
+  push_level(lower_internal(name), std::move(*member));
+  return true;
 }
 
 // A member runs from its "##NAME" line to the next "##" line; it is read like an include.

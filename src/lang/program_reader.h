@@ -25,6 +25,9 @@ struct ReaderHooks {
   // Reports a run-time error found while reading (include depth, unknown member, missing
   // include). Unset: raise_error(). The line that caused it is skipped.
   std::function<void(int error, const std::string& detail)> report_error;
+  // A `##NAME` line while this reader has no library of its own: the lines to read in its
+  // place, or nullopt to keep the line as it is (it runs the member when executed).
+  std::function<std::optional<std::string>(std::string_view name)> library_member;
 };
 
 // The hooks every reader starts with; subsystems fill them at registration.
@@ -87,6 +90,7 @@ class ProgramReader {
   bool handle_conditional(std::string_view line);
   bool start_include(std::string_view name);
   bool start_member(std::string_view name);
+  bool start_hooked_member(std::string_view name);
   void report(int error, const std::string& detail);
   void push_level(std::string name, std::string bytes);
 

@@ -1,5 +1,5 @@
 // shell_commands.cpp — shell lines (program calls, drive changes), the line prefixes, the
-// shell commands of class 10, module calls and the library words.
+// shell commands of class 10, and module calls.
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -279,12 +279,6 @@ Outcome module_call(Interpreter& in, Statement&) {
   raise_error(kErrNotAvailable);
 }
 
-Outcome lib_open(Interpreter& in, Statement& st) {
-  (void)in;
-  (void)st;
-  raise_error(kErrNotAvailable);
-}
-
 }  // namespace
 
 void register_shell_commands() {
@@ -315,7 +309,6 @@ void register_shell_commands() {
     set_handler(4, code, module_call);
     set_handler(5, code, module_call);
   }
-  (void)lib_open;
 }
 
 }  // namespace telun::lang

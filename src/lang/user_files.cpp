@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "lang/binary_files.h"
 #include "lang/dispatch.h"
 #include "lang/expr_value.h"
 #include "lang/statement_text.h"
@@ -12,12 +13,13 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
+#include "screen/kamenicky.h"
 #include "shell/run_error.h"
 
 namespace telun::lang {
 namespace {
 
-enum class Encoding { internal, utf8, utf16 };
+enum class Encoding { internal, utf8, utf16, kamenicky };
 enum class Mode { read, write };
 
 struct UserFile {
@@ -69,6 +71,11 @@ void flush(UserFile& f) {
 // Bytes of a file as internal text (byte order marks select UTF-8 / UTF-16).
 std::string decode_text(const std::string& bytes, Encoding enc) {
   std::string_view b = bytes;
+  if (enc == Encoding::kamenicky) {
+    std::string out(b);
+    for (char& c : out) c = static_cast<char>(screen::kamenicky_to_internal(static_cast<std::uint8_t>(c)));
+    return out;
+  }
   if (b.starts_with("\xEF\xBB\xBF")) return os::utf8_to_internal(b.substr(3), true);
   const bool le = b.starts_with("\xFF\xFE"), be = b.starts_with("\xFE\xFF");
   if (le || be || enc == Encoding::utf16) {
@@ -93,6 +100,11 @@ std::string decode_text(const std::string& bytes, Encoding enc) {
 
 std::string encode_text(std::string_view internal, Encoding enc) {
   if (enc == Encoding::internal) return std::string(internal);
+  if (enc == Encoding::kamenicky) {
+    std::string out(internal);
+    for (char& c : out) c = static_cast<char>(screen::internal_to_kamenicky(static_cast<std::uint8_t>(c)));
+    return out;
+  }
   const std::string utf8 = os::internal_to_utf8(internal);
   if (enc == Encoding::utf8) return utf8;
   std::string out;
@@ -145,6 +157,10 @@ Outcome stmt_openr8(Interpreter& in, Statement& st) { return open_file(in, st, M
 Outcome stmt_open16(Interpreter& in, Statement& st) { return open_file(in, st, Mode::write, false, Encoding::utf16); }
 Outcome stmt_opena16(Interpreter& in, Statement& st) { return open_file(in, st, Mode::write, true, Encoding::utf16); }
 Outcome stmt_openr16(Interpreter& in, Statement& st) { return open_file(in, st, Mode::read, false, Encoding::utf16); }
+// Kamenický (code page 1) text: .openk writes, .openak appends, .openl reads.
+Outcome stmt_openk(Interpreter& in, Statement& st) { return open_file(in, st, Mode::write, false, Encoding::kamenicky); }
+Outcome stmt_openak(Interpreter& in, Statement& st) { return open_file(in, st, Mode::write, true, Encoding::kamenicky); }
+Outcome stmt_openl(Interpreter& in, Statement& st) { return open_file(in, st, Mode::read, false, Encoding::kamenicky); }
 
 Outcome stmt_write(Interpreter&, Statement& st) {
   const int n = read_file_number(st);
@@ -212,6 +228,7 @@ Outcome stmt_testfile(Interpreter&, Statement& st) {
 }  // namespace
 
 void close_user_files_of_level(int level) {
+  close_binary_files_of_level(level);
   for (auto& f : slots()) {
     if (!f || (level >= 0 && f->level < level)) continue;
     std::unique_ptr<UserFile> closing = std::move(f);
@@ -233,6 +250,9 @@ void register_user_files() {
   set_handler(6, 67, stmt_open16);
   set_handler(6, 69, stmt_opena16);
   set_handler(6, 71, stmt_openr16);
+  set_handler(6, 82, stmt_openk);
+  set_handler(6, 83, stmt_openak);
+  set_handler(6, 34, stmt_openl);
   set_handler(6, 35, stmt_write);
   set_handler(6, 26, stmt_read);
   set_handler(6, 5, stmt_close);

@@ -16,7 +16,8 @@ inline constexpr int kErrFileNumber = 9;
 inline constexpr int kErrFileMode = 10;
 inline constexpr int kErrFileOpen = 11;
 
-// Closes (flushing) the files opened by a program level, or every file for level -1.
+// Closes (flushing) the text and binary files opened by a program level or deeper, or every
+// file for level -1.
 void close_user_files_of_level(int level);
 
 }  // namespace telun::lang

@@ -48,7 +48,7 @@ grep -q 'EXIT=1' "$work/exit"
 tmux kill-session -t "$session"
 
 # Ctrl-C stops a program that loops for ever without reading keys, when .enbreak is on.
-printf '.enbreak\n.xyz 1 1 "looping"\n.do(1 = 1)\n.setn i = i + 1\n.end_do\n' > "$work/loop.cmd"
+printf '.enbreak\n.xyz 1 1 "looping"\n.setn i = 0\n.do(1 = 1)\n.setn i = i + 1\n.end_do\n' > "$work/loop.cmd"
 rm -f "$work/exit"
 tmux new-session -d -s "$session" -x 90 -y 30 \
   "cd '$work' && '$wintelun' --tty --drive 'C=$work' loop 'C:\\' 2>'$work/err'; echo \"EXIT=\$?\" > '$work/exit'; sleep 60"

@@ -1,4 +1,4 @@
-.; User files: write, append, read to the end, the numbered errors of misuse.
+﻿.; User files: write, append, read to the end, the numbered errors of misuse.
 .open 3 lines.txt
 .write 3 "first"
 .write 3 ""
@@ -31,4 +31,19 @@
 .openr 4 missing.txt
 .missing:
 .write 1 "missing " + $filerr
+.; Kamenický text: written, appended, read back
+.openk 6 kam.txt
+.write 6 "čaj"
+.close 6
+.openak 6 kam.txt
+.write 6 "ů"
+.close 6
+.open8 7 kam_read.txt
+.openl 6 kam.txt
+.read 6 line
+.write 7 line
+.read 6 line
+.write 7 line
+.close 6
+.close 7
 .close 1
