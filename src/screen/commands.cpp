@@ -175,14 +175,14 @@ void cmd_roll(int lines) {
 }
 
 int cmd_okno(const OknoArgs& a) {
-  WindowSpec spec;
-  spec.top = a.top, spec.left = a.left, spec.height = a.height, spec.width = a.width;
-  spec.attribute = a.attribute < 0 ? current_window().attribute : static_cast<std::uint16_t>(a.attribute);
-  spec.frame_style = a.frame;
-  spec.title = {a.title, a.title_alignment};
-  spec.footer = {a.footer, a.footer_alignment};
-  spec.flags = a.flags < 0 ? (shadow_setting() ? kWindowShadow : 0) : static_cast<unsigned>(a.flags);
-  return open_window(spec);
+  WindowLayout layout;
+  layout.top = a.top, layout.left = a.left, layout.height = a.height, layout.width = a.width;
+  layout.attribute = a.attribute < 0 ? current_window().attribute : static_cast<std::uint16_t>(a.attribute);
+  layout.frame_style = a.frame;
+  layout.title = {a.title, a.title_alignment};
+  layout.footer = {a.footer, a.footer_alignment};
+  layout.flags = a.flags < 0 ? (shadow_setting() ? kWindowShadow : 0) : static_cast<unsigned>(a.flags);
+  return open_window(layout);
 }
 
 void cmd_opnwin(int n) { show_window(resolve(n)); }

@@ -160,20 +160,20 @@ void reset_windows() {
   st.hint_shown = false;
 }
 
-int open_window(const WindowSpec& spec) {
+int open_window(const WindowLayout& layout) {
   Stack& st = stack();
   Screen& s = screen();
   if (st.windows.empty()) reset_windows();
   if (static_cast<int>(st.windows.size()) >= kMaxWindows) return -1;
   Window w;
-  w.attribute = w.default_attribute = spec.attribute;
-  w.flags = spec.flags;
-  w.frame_style = frame_chars(spec.frame_style) ? spec.frame_style : 0;
+  w.attribute = w.default_attribute = layout.attribute;
+  w.flags = layout.flags;
+  w.frame_style = frame_chars(layout.frame_style) ? layout.frame_style : 0;
   const PixelBox screen_box = full_screen();
   // Rows and columns count in the unit cell; text mode keeps the window on whole cells.
-  int width = std::max(1, spec.width) * s.unit_w, height = std::max(1, spec.height) * s.unit_h;
-  int left = std::max(0, spec.left) * s.unit_w, top = std::max(0, spec.top) * s.unit_h;
-  if (spec.flags & kWindowEnlarge) width += 32, height += 32, left -= 16, top -= 16;
+  int width = std::max(1, layout.width) * s.unit_w, height = std::max(1, layout.height) * s.unit_h;
+  int left = std::max(0, layout.left) * s.unit_w, top = std::max(0, layout.top) * s.unit_h;
+  if (layout.flags & kWindowEnlarge) width += 32, height += 32, left -= 16, top -= 16;
   width = std::min(width, screen_box.width());
   height = std::min(height, screen_box.height());
   left = std::clamp(left, 0, screen_box.width() - width);
@@ -185,13 +185,13 @@ int open_window(const WindowSpec& spec) {
   }
   w.outer = {top, left, top + height, left + width};
   w.saved.box = w.outer;
-  if (spec.flags & kWindowShadow) add_shadow(w.saved.box);
-  w.shadow = (spec.flags & kWindowShadow) && w.saved.box.right <= screen_box.width() &&
+  if (layout.flags & kWindowShadow) add_shadow(w.saved.box);
+  w.shadow = (layout.flags & kWindowShadow) && w.saved.box.right <= screen_box.width() &&
              w.saved.box.bottom <= screen_box.height();
   if (!w.shadow) w.saved.box = w.outer;
   w.inner = w.outer;
   if (w.frame_style) {
-    const FrameInsets in = frame_insets(!spec.footer.text.empty());
+    const FrameInsets in = frame_insets(!layout.footer.text.empty());
     w.inner = {top + in.top, left + in.left, std::max(top + in.top, top + height - in.bottom),
                std::max(left + in.left, left + width - in.right)};
   }
@@ -218,7 +218,7 @@ int open_window(const WindowSpec& spec) {
     return -1;
   }
   scroll_rect(w.outer.top, w.outer.left, w.outer.height(), w.outer.width(), 0, w.attribute);
-  if (w.frame_style) draw_frame(w.outer, w.frame_style, w.attribute, spec.title, spec.footer);
+  if (w.frame_style) draw_frame(w.outer, w.frame_style, w.attribute, layout.title, layout.footer);
   if (w.shadow) draw_shadow(w.outer);
   end_batch();
   st.windows.push_back(std::move(w));

@@ -53,7 +53,7 @@ struct FrameText {
   int alignment = 0;                // 0 left, 1 centred, 2 right
 };
 
-struct WindowSpec {
+struct WindowLayout {
   int top = 0, left = 0, height = 1, width = 1;  // cells, outer rectangle
   std::uint16_t attribute = kDefaultAttribute;
   unsigned flags = 0;
@@ -65,7 +65,7 @@ struct WindowSpec {
 void reset_windows();
 // Opens a window over the current one and makes it current; returns its number, or -1
 // when the stack is full or no memory block can hold what it covers.
-int open_window(const WindowSpec& spec);
+int open_window(const WindowLayout& layout);
 void hide_window(int n);
 void show_window(int n);
 // Closes windows from the top down to n (n itself included); window 1 and 0 stay.
