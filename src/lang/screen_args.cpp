@@ -52,16 +52,24 @@ int window_arg(Statement& st) {
   return n;
 }
 
-screen::OknoArgs okno_args(Statement& st, int default_frame) {
-  screen::OknoArgs a;
-  a.frame = default_frame;
-  a.top = number_arg(st, stop_at_paren);
+void position_args(Statement& st, int& top, int& left) {
+  top = number_arg(st, stop_at_paren);
   comma(st);
-  a.left = number_arg(st, stop_at_paren);
+  left = number_arg(st, stop_at_paren);
+}
+
+void window_rect_args(Statement& st, screen::OknoArgs& a) {
+  position_args(st, a.top, a.left);
   comma(st);
   a.height = number_arg(st, stop_at_paren);
   comma(st);
   a.width = number_arg(st, stop_at_paren);
+}
+
+screen::OknoArgs okno_args(Statement& st, int default_frame) {
+  screen::OknoArgs a;
+  a.frame = default_frame;
+  window_rect_args(st, a);
   if (comma(st)) a.attribute = number_arg(st, stop_at_paren);
   if (comma(st)) a.frame = number_arg(st, stop_at_paren);
   if (comma(st)) a.title = string_arg(st, stop_at_paren);

@@ -24,6 +24,9 @@ bool more(Statement& st);
 void close_paren(Statement& st);
 // An optional window number, then `)`; -1 when there is none.
 int window_arg(Statement& st);
+// top,left of a parenthesised window statement, and top,left,height,width.
+void position_args(Statement& st, int& top, int& left);
+void window_rect_args(Statement& st, screen::OknoArgs& a);
 // The arguments of .okno( and .subwin(: top,left,height,width[,attr[,frame[,title[,flags[,footer]]]]]).
 screen::OknoArgs okno_args(Statement& st, int default_frame = 2);
 

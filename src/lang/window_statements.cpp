@@ -16,13 +16,7 @@ constexpr int kFrameGiven = -1;  // the frame style is an argument of the statem
 template <int frame, bool shadow>
 Outcome stmt_win(Interpreter&, Statement& st) {
   screen::OknoArgs a;
-  a.top = number_arg(st, stop_at_paren);
-  comma(st);
-  a.left = number_arg(st, stop_at_paren);
-  comma(st);
-  a.height = number_arg(st, stop_at_paren);
-  comma(st);
-  a.width = number_arg(st, stop_at_paren);
+  window_rect_args(st, a);
   a.frame = frame == kFrameGiven ? 2 : frame;
   if (comma(st)) a.attribute = number_arg(st, stop_at_paren);
   if (frame == kFrameGiven && comma(st)) a.frame = number_arg(st, stop_at_paren);
@@ -38,9 +32,7 @@ Outcome stmt_win(Interpreter&, Statement& st) {
 template <int frame>
 Outcome stmt_winw(Interpreter&, Statement& st) {
   screen::TextWindowArgs a;
-  a.top = number_arg(st, stop_at_paren);
-  comma(st);
-  a.left = number_arg(st, stop_at_paren);
+  position_args(st, a.top, a.left);
   comma(st);
   a.text = string_arg(st, stop_at_paren);
   if (frame != kFrameGiven) a.frame = frame;
