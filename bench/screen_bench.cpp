@@ -1,5 +1,6 @@
-// screen_bench.cpp — a full 80 × 25 screen of mixed-attribute text and a full-screen scroll,
-// each beside a memset/memcpy baseline over the same canvas.
+// screen_bench.cpp — a full 80 × 25 screen of mixed-attribute text (in a text mode and in
+// window-font mode) and a full-screen scroll, each beside a memset/memcpy baseline over the
+// same canvas.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -13,11 +14,12 @@ namespace {
 
 using namespace telun::screen;
 
-void setup(int bits_per_pixel) {
+void setup(int bits_per_pixel, bool window_fonts = false) {
   ScreenSetup s;
-  s.mode = 13;
+  s.mode = window_fonts ? 99 : 13;
   s.width = 640, s.height = 400;
   s.bits_per_pixel = bits_per_pixel;
+  s.window_fonts = window_fonts;
   init_screen(s);
 }
 
@@ -55,6 +57,18 @@ void BM_WriteFullScreen(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2000);
 }
 
+// The same text in window-font mode: the default font is "Courier New" drawn from its glyph
+// table at free positions, and the cells are the fine grid.
+void BM_WriteFullScreenWindowFont(benchmark::State& state) {
+  setup(static_cast<int>(state.range(0)), true);
+  const std::string text = mixed_screen();
+  for (auto _ : state) {
+    write_text(0, 0, reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0x07);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 2000);
+}
+
 void BM_BaselineScrollCanvas(benchmark::State& state) {
   setup(static_cast<int>(state.range(0)));
   Canvas& cv = screen().canvas;
@@ -79,6 +93,7 @@ void BM_ScrollFullScreen(benchmark::State& state) {
 
 BENCHMARK(BM_BaselineFillCanvas)->Arg(8)->Arg(24);
 BENCHMARK(BM_WriteFullScreen)->Arg(8)->Arg(24);
+BENCHMARK(BM_WriteFullScreenWindowFont)->Arg(8)->Arg(24);
 BENCHMARK(BM_BaselineScrollCanvas)->Arg(8)->Arg(24);
 BENCHMARK(BM_ScrollFullScreen)->Arg(8)->Arg(24);
 

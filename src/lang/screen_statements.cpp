@@ -7,6 +7,7 @@
 #include "lang/eval_hooks.h"
 #include "lang/expr_value.h"
 #include "lang/interactive.h"
+#include "lang/screen_args.h"
 #include "lang/statement_text.h"
 #include "lang/value.h"
 #include "platform/os/paths.h"
@@ -19,47 +20,8 @@ namespace telun::lang {
 namespace {
 
 constexpr int kErrFileNotFound = 1;
-constexpr int kErrCloseParen = 23;
-constexpr int kErrNoWindow = 221;  // the window stack (or the memory for its save-under) is full
-constexpr int kErrArguments = 225;  // a wrong list of arguments
 constexpr char kQuote = '"';
 constexpr char kAltQuote = static_cast<char>(0xAC);
-
-int number_arg(Statement& st, unsigned stop = stop_default) {
-  skip_blanks(st.text, st.pos);
-  return static_cast<int>(integer_part(eval_number(st.text, st.pos, -1, stop)));
-}
-
-std::string string_arg(Statement& st, unsigned stop = stop_default) {
-  skip_blanks(st.text, st.pos);
-  return eval_string(st.text, st.pos, stop);
-}
-
-// A `,` between arguments (blanks around it allowed): true and passed over when there is one.
-bool comma(Statement& st) {
-  std::size_t p = st.pos;
-  skip_blanks(st.text, p);
-  if (p < st.text.size() && st.text[p] == ',') {
-    st.pos = p + 1;
-    return true;
-  }
-  return false;
-}
-
-// Whether another argument follows: a `,`, or (for blank-separated forms) anything but the
-// end of the statement.
-bool more(Statement& st) {
-  if (comma(st)) return true;
-  std::size_t p = st.pos;
-  skip_blanks(st.text, p);
-  return p > st.pos && p < st.text.size() && st.text[p] != ';';
-}
-
-void close_paren(Statement& st) {
-  skip_blanks(st.text, st.pos);
-  if (st.pos >= st.text.size() || st.text[st.pos] != ')') raise_error(kErrCloseParen);
-  ++st.pos;
-}
 
 // The text of an output statement: a string expression when it starts with a quote, else
 // the rest of the line as it stands, trailing blanks included (then the line is used up).
@@ -161,32 +123,11 @@ Outcome stmt_cls(Interpreter&, Statement& st) {
 
 // .okno(top,left,height,width[,attr[,frame[,title[,flags[,footer]]]]])
 Outcome stmt_okno(Interpreter&, Statement& st) {
-  screen::OknoArgs a;
-  a.top = number_arg(st, stop_at_paren);
-  comma(st);
-  a.left = number_arg(st, stop_at_paren);
-  comma(st);
-  a.height = number_arg(st, stop_at_paren);
-  comma(st);
-  a.width = number_arg(st, stop_at_paren);
-  if (comma(st)) a.attribute = number_arg(st, stop_at_paren);
-  if (comma(st)) a.frame = number_arg(st, stop_at_paren);
-  if (comma(st)) a.title = string_arg(st, stop_at_paren);
-  if (comma(st)) a.flags = number_arg(st, stop_at_paren);
-  if (comma(st)) a.footer = string_arg(st, stop_at_paren);
-  close_paren(st);
-  if (screen::cmd_okno(a) < 0) raise_error(kErrNoWindow);
+  if (screen::cmd_okno(okno_args(st)) < 0) raise_error(kErrNoWindow);
   return Outcome::next;
 }
 
 // .opnwin( .clswin( .remwin(: an optional window number, then `)`.
-int window_arg(Statement& st) {
-  skip_blanks(st.text, st.pos);
-  int n = -1;
-  if (st.pos < st.text.size() && st.text[st.pos] != ')') n = number_arg(st, stop_at_paren);
-  close_paren(st);
-  return n;
-}
 Outcome stmt_opnwin(Interpreter&, Statement& st) { screen::cmd_opnwin(window_arg(st)); return Outcome::next; }
 Outcome stmt_clswin(Interpreter&, Statement& st) { screen::cmd_clswin(window_arg(st)); return Outcome::next; }
 Outcome stmt_remwin(Interpreter&, Statement& st) { screen::cmd_remwin(window_arg(st)); return Outcome::next; }
@@ -335,6 +276,7 @@ void install_screen_statements() {
     return screen::geometry_value(which, code, v) ? v : 0;
   };
   install_prompt_hooks();
+  install_window_statements();
 }
 
 }  // namespace telun::lang

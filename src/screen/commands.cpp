@@ -58,18 +58,6 @@ void cmd_xyx(int y, int x, bool move_caret) {
 }
 
 namespace {
-// Cells a stretch of internal text takes: escapes take none, a Unicode escape one.
-int text_cells(std::string_view t) {
-  int n = 0;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(t[i]);
-    if (c == 0x01) i += 2;
-    else if (c == 0x02 && i + 1 < t.size() && static_cast<unsigned char>(t[i + 1]) == 0xFD) i += 3, ++n;
-    else if (c < 0x13 || c > 0x18) ++n;
-  }
-  return n;
-}
-
 // The first `cells` cells of a text, with the escapes inside them.
 std::string_view cut_to_cells(std::string_view t, int cells) {
   std::size_t i = 0;
@@ -110,14 +98,7 @@ void wrap_line(std::string_view line, int width, std::vector<std::string>& out) 
 void cmd_xywr(int row, int col, int width, std::string_view text) {
   if (width <= 0) return;
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find_first_of("\r\n\f", start);
-    if (end == std::string_view::npos) end = text.size();
-    wrap_line(text.substr(start, end - start), width, lines);
-    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
-    start = end + 1;
-  }
+  for (std::string_view line : text_lines(text)) wrap_line(line, width, lines);
   // Lines that would fall below the window's last line are not written.
   const Window& w = current_window();
   const int last = w.inner.height() / std::max(1, w.line_height) - 1;
@@ -175,14 +156,15 @@ void cmd_roll(int lines) {
 }
 
 int cmd_okno(const OknoArgs& a) {
-  WindowSpec spec;
-  spec.top = a.top, spec.left = a.left, spec.height = a.height, spec.width = a.width;
-  spec.attribute = a.attribute < 0 ? current_window().attribute : static_cast<std::uint16_t>(a.attribute);
-  spec.frame_style = a.frame;
-  spec.title = {a.title, a.title_alignment};
-  spec.footer = {a.footer, a.footer_alignment};
-  spec.flags = a.flags < 0 ? (shadow_setting() ? kWindowShadow : 0) : static_cast<unsigned>(a.flags);
-  return open_window(spec);
+  WindowLayout layout;
+  layout.top = a.top, layout.left = a.left, layout.height = a.height, layout.width = a.width;
+  layout.attribute = a.attribute < 0 ? current_window().attribute : static_cast<std::uint16_t>(a.attribute);
+  layout.frame_style = a.frame;
+  layout.title = {a.title, a.title_alignment};
+  layout.footer = {a.footer, a.footer_alignment};
+  layout.flags = a.flags < 0 ? (shadow_setting() ? kWindowShadow : 0) : static_cast<unsigned>(a.flags);
+  layout.inside_current = a.inside_current;
+  return open_window(layout);
 }
 
 void cmd_opnwin(int n) { show_window(resolve(n)); }

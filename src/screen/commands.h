@@ -45,6 +45,7 @@ struct OknoArgs {
   std::string footer;
   int footer_alignment = 1;
   int flags = -1;                                // -1: shadow as .setshadow says
+  bool inside_current = false;                   // top and left count in the current window's inside
 };
 // .okno( / .window(: opens a window over the current one; returns its number (-1: too many).
 int cmd_okno(const OknoArgs& args);
@@ -53,6 +54,29 @@ int cmd_okno(const OknoArgs& args);
 void cmd_opnwin(int n);
 void cmd_clswin(int n);
 void cmd_remwin(int n);
+// .movwin r,c[,n]: window n (the current one when n < 0) with its outer top left at screen
+// cell (r, c). .winsize(h,w[,n]): its outer size in cells, the top left kept. .putwin: the
+// current window back where and as large as it was opened. False when there is no room
+// for what it covers (nothing changes); the window must be 2 or above (movable_window).
+bool movable_window(int n);
+bool cmd_movwin(int row, int col, int n = -1);
+bool cmd_winsize(int height, int width, int n = -1);
+bool cmd_putwin(int n = -1);
+// .winw( family: a window at screen cell (r, c) just large enough for the lines of `text`,
+// which is written into it; r or c < 0 centres it that way. Returns the window's number or -1.
+struct TextWindowArgs {
+  int top = -1, left = -1;
+  std::string text;
+  int attribute = -1, frame = 2;
+  std::string title;
+};
+int cmd_winw(const TextWindowArgs& args);
+// .getwin(: a window's outer rectangle in screen cells and whether it is hidden.
+struct WindowGeometry {
+  int top = 0, left = 0, height = 0, width = 0;
+  bool hidden = false;
+};
+bool cmd_getwin(int n, WindowGeometry& out);
 // .setshadow 0|1: whether .okno( windows get a shadow by default.
 void cmd_setshadow(bool on);
 bool default_shadow();

@@ -195,4 +195,28 @@ void write_text(int row, int col, const unsigned char* text, std::size_t length,
   if (mode != kModeKeepPosition) set_caret_at(w.x, w.y);
 }
 
+int text_cells(std::string_view t) {
+  int n = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(t[i]);
+    if (c == 0x01) i += 2;
+    else if (c == 0x02 && i + 1 < t.size() && static_cast<unsigned char>(t[i + 1]) == 0xFD) i += 3, ++n;
+    else if (c < 0x13 || c > 0x18) ++n;
+  }
+  return n;
+}
+
+std::vector<std::string_view> text_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of("\r\n\f", start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  return lines;
+}
+
 }  // namespace telun::screen

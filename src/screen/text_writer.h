@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 namespace telun::screen {
 
@@ -15,6 +17,11 @@ inline constexpr int kModeKeepPosition = 5;  // the caret stays where it was
 // the caret where it was. Channel 0 is the screen (others are not the screen's business).
 void write_text(int row, int col, const unsigned char* text, std::size_t length, std::uint16_t attribute,
                 int channel = 0, int mode = 0);
+
+// Cells a stretch of internal text takes: escapes take none, a Unicode escape one.
+int text_cells(std::string_view text);
+// The lines of a text, split at its line ends (CR LF counts once).
+std::vector<std::string_view> text_lines(std::string_view text);
 
 // The paging pause: called when a paging window has filled; returning 27 (Esc) stops the writer.
 void set_paging_pause(std::function<int()> pause);

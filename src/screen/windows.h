@@ -32,12 +32,19 @@ struct SavedArea {
   int row = 0, col = 0, rows = 0, cols = 0;
 };
 
+struct FrameText {
+  std::string text;                 // internal bytes
+  int alignment = 0;                // 0 left, 1 centred, 2 right
+};
+
 struct Window {
   int state = kShown;
   std::uint16_t attribute = kDefaultAttribute, default_attribute = kDefaultAttribute;
   unsigned flags = 0;
   bool shadow = false, wrap = true, record_form = false, paging = false, saves_pixels = true;
   PixelBox outer, inner;
+  PixelBox home;                    // the outer box it was opened with
+  FrameText title, footer;
   int x = 0, y = 0;                 // writing position, pixels
   int line_height = 16, advance = 8, line_offset = 0;
   int frame_style = 0;
@@ -48,26 +55,28 @@ struct Window {
   SavedArea saved;
 };
 
-struct FrameText {
-  std::string text;                 // internal bytes
-  int alignment = 0;                // 0 left, 1 centred, 2 right
-};
-
-struct WindowSpec {
+struct WindowLayout {
   int top = 0, left = 0, height = 1, width = 1;  // cells, outer rectangle
   std::uint16_t attribute = kDefaultAttribute;
   unsigned flags = 0;
   int frame_style = 0;
   FrameText title, footer;
+  bool inside_current = false;  // top and left count from the current window's inside, which holds it
 };
 
 // Windows 0 (whole screen) and 1 (main area), nothing else.
 void reset_windows();
 // Opens a window over the current one and makes it current; returns its number, or -1
 // when the stack is full or no memory block can hold what it covers.
-int open_window(const WindowSpec& spec);
+int open_window(const WindowLayout& layout);
 void hide_window(int n);
 void show_window(int n);
+// Moves window n (2 and up) to a box of pixels, cut to the screen and in text mode on whole
+// cells; what it covers follows it. At the same size its picture moves as it is; at another
+// its frame is drawn again and what fits of its inside is kept. Windows above it stay where
+// they are. False for windows 0 and 1 and numbers not open, or when no memory block is left
+// (then nothing has changed).
+bool place_window(int n, const PixelBox& box);
 // Closes windows from the top down to n (n itself included); window 1 and 0 stay.
 void close_windows_down_to(int n);
 // Hides every window above the main area, waits through `wait_key`, shows them again.

@@ -1,0 +1,2 @@
+.; The main area cannot be moved.
+.movwin 0,0,1
