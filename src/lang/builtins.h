@@ -34,7 +34,7 @@ struct BuiltinHooks {
   // prnt(item, width, letter): the print-list item formatter.
   std::function<std::string(const Value& item, int width, char letter)> format_item;
   // sum(text): the table sum; the hook also sets $strlen, $poc1 and $poc2.
-  std::function<Num(std::string_view spec)> table_sum;
+  std::function<Num(std::string_view request)> table_sum;
   // msg, kale, kalk, numk, txtk, logk: the function's name and its evaluated arguments.
   std::function<Num(std::string_view function, const std::vector<Value>& args)> dialog;
   // A run-time error that is shown while the evaluation goes on (asin/acos out of range)

@@ -170,8 +170,8 @@ Value fn_prnt(BuiltinArgs& args) {
 }
 
 Value fn_sum(BuiltinArgs& args) {
-  const std::string spec = args.text();
-  return Value::of(need_hook(builtin_hooks().table_sum, args)(spec));
+  const std::string request = args.text();
+  return Value::of(need_hook(builtin_hooks().table_sum, args)(request));
 }
 
 Value fn_dialog(BuiltinArgs& args) {
