@@ -46,4 +46,81 @@ std::optional<InputEvent> HostTimers::due(clock::time_point now, clock::time_poi
   return std::nullopt;
 }
 
+void InputQueue::push(const InputEvent& event) {
+  {
+    std::lock_guard lock(mutex_);
+    events_.push_back(event);
+  }
+  ready_.notify_all();
+}
+
+void InputQueue::push(const std::vector<InputEvent>& events) {
+  {
+    std::lock_guard lock(mutex_);
+    events_.insert(events_.end(), events.begin(), events.end());
+  }
+  ready_.notify_all();
+}
+
+void InputQueue::wake() {
+  {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+  }
+  ready_.notify_all();
+}
+
+void InputQueue::close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  ready_.notify_all();
+}
+
+bool InputQueue::closed() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
+bool InputQueue::has_input() const {
+  std::lock_guard lock(mutex_);
+  return !events_.empty();
+}
+
+std::optional<InputEvent> InputQueue::wait(std::chrono::milliseconds timeout, const std::function<void()>& idle) {
+  using clock = HostTimers::clock;
+  const auto deadline = clock::now() + timeout;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (woken_) {
+      woken_ = false;
+      InputEvent ev;
+      ev.kind = InputKind::wake;
+      return ev;
+    }
+    if (!events_.empty()) {
+      InputEvent ev = events_.front();
+      events_.pop_front();
+      return ev;
+    }
+    if (closed_) {
+      InputEvent ev;
+      ev.kind = InputKind::close;
+      return ev;
+    }
+    if (idle) {
+      lock.unlock();
+      idle();
+      lock.lock();
+      if (woken_ || !events_.empty() || closed_) continue;
+    }
+    const auto now = clock::now();
+    auto wake_at = deadline;
+    if (auto ev = timers_.due(now, wake_at)) return ev;
+    if (now >= deadline) return std::nullopt;
+    ready_.wait_until(lock, wake_at);
+  }
+}
+
 }  // namespace telun::platform

@@ -2,9 +2,13 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -29,6 +33,32 @@ class HostTimers {
  private:
   std::mutex mutex_;
   std::map<int, std::pair<std::chrono::milliseconds, clock::time_point>> timers_;
+};
+
+// The input of a host: events queued by whoever reads the keyboard, a wake flag, the closed
+// window, and the timers, waited for by the interpreter.
+class InputQueue {
+ public:
+  void push(const InputEvent& event);
+  void push(const std::vector<InputEvent>& events);
+  void wake();
+  // The window is closed: once the queued input is read, every wait returns a close event.
+  void close();
+  bool closed() const;
+  bool has_input() const;
+  HostTimers& timers() { return timers_; }
+
+  // The next event: a wake, queued input, the close, a due timer; nullopt at the time-out.
+  // `idle` runs (without the queue's lock) before each sleep, for a host that paints then.
+  std::optional<InputEvent> wait(std::chrono::milliseconds timeout, const std::function<void()>& idle = {});
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<InputEvent> events_;
+  bool woken_ = false;
+  bool closed_ = false;
+  HostTimers timers_;
 };
 
 }  // namespace telun::platform

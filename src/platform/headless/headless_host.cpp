@@ -85,7 +85,7 @@ void HeadlessHost::request_close(int exit_code) {
     close_requested_ = true;
     exit_code_ = exit_code;
   }
-  input_ready_.notify_all();
+  queue_.close();
 }
 
 bool HeadlessHost::close_requested(int* exit_code) const {
@@ -104,55 +104,18 @@ CanvasView HeadlessHost::last_canvas() const {
   return canvas_;
 }
 
-void HeadlessHost::push_input(const std::vector<InputEvent>& events) {
-  {
-    std::lock_guard lock(mutex_);
-    input_.insert(input_.end(), events.begin(), events.end());
-  }
-  input_ready_.notify_all();
-}
+void HeadlessHost::push_input(const std::vector<InputEvent>& events) { queue_.push(events); }
 
 std::optional<InputEvent> HeadlessHost::wait_input(std::chrono::milliseconds timeout) {
-  using clock = std::chrono::steady_clock;
-  std::unique_lock lock(mutex_);
-  const auto deadline = clock::now() + timeout;
-  for (;;) {
-    if (woken_) {
-      woken_ = false;
-      InputEvent ev;
-      ev.kind = InputKind::wake;
-      return ev;
-    }
-    if (!input_.empty()) {
-      InputEvent ev = input_.front();
-      input_.pop_front();
-      return ev;
-    }
-    // A used-up key script (or none at all) closes the window: nobody is there to type.
-    if (!script_done_sent_) {
-      script_done_sent_ = true;
-      InputEvent ev;
-      ev.kind = InputKind::close;
-      return ev;
-    }
-    const auto now = clock::now();
-    auto wake_at = deadline;
-    if (auto ev = timers_.due(now, wake_at)) return ev;
-    if (now >= deadline) return std::nullopt;
-    input_ready_.wait_until(lock, wake_at);
-  }
+  // A used-up key script (or none at all) closes the window: nobody is there to type.
+  if (!queue_.has_input()) queue_.close();
+  return queue_.wait(timeout);
 }
 
-void HeadlessHost::wake_input() {
-  {
-    std::lock_guard lock(mutex_);
-    woken_ = true;
-  }
-  input_ready_.notify_all();
-}
+void HeadlessHost::wake_input() { queue_.wake(); }
 
-void HeadlessHost::start_timer(int id, std::chrono::milliseconds interval) { timers_.start(id, interval); }
-void HeadlessHost::stop_timer(int id) { timers_.stop(id); }
+void HeadlessHost::start_timer(int id, std::chrono::milliseconds interval) { queue_.timers().start(id, interval); }
+void HeadlessHost::stop_timer(int id) { queue_.timers().stop(id); }
 
 void HeadlessHost::set_clipboard(std::string_view text_utf8, std::string_view) {
   std::lock_guard lock(mutex_);

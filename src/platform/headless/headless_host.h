@@ -2,8 +2,6 @@
 // boxes go to standard error, nothing is shown.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -64,17 +62,13 @@ class HeadlessHost : public Host {
  private:
   HeadlessOptions options_;
   mutable std::mutex mutex_;
-  std::condition_variable input_ready_;
-  std::deque<InputEvent> input_;
-  bool script_done_sent_ = false;
-  bool woken_ = false;
+  InputQueue queue_;
   std::string title_;
   PixelRect rect_;
   bool close_requested_ = false;
   int exit_code_ = 0;
   std::string clipboard_;
   CanvasView canvas_;
-  HostTimers timers_;
 };
 
 }  // namespace telun::platform

@@ -222,11 +222,7 @@ PixelRect TtyHost::window_rect() const { return {0, 0, screen_width(), screen_he
 
 void TtyHost::request_close(int exit_code) {
   exit_code_ = exit_code;
-  {
-    std::lock_guard lock(queue_mutex_);
-    close_requested_ = true;
-  }
-  queue_ready_.notify_all();
+  queue_.close();
   // Ends the main thread's poll at once.
   if (wake_pipe_[1] >= 0) {
     const char c = 1;
@@ -332,64 +328,23 @@ void TtyHost::read_terminal(int wait_ms) {
   } else if (n == 0 && decoder_.pending_escape()) {
     decoder_.flush_escape();
   }
-  const std::vector<InputEvent> events = decoder_.take();
-  if (events.empty()) return;
-  {
-    std::lock_guard lock(queue_mutex_);
-    for (const InputEvent& ev : events) {
-      if (ev.kind == InputKind::key && ev.key_code == 3 && interrupt_) interrupt_();
-      queue_.push_back(ev);
-    }
+  for (const InputEvent& ev : decoder_.take()) {
+    if (ev.kind == InputKind::key && ev.key_code == 3 && interrupt_) interrupt_();
+    queue_.push(ev);
   }
-  queue_ready_.notify_all();
 }
 
 std::optional<InputEvent> TtyHost::wait_input(std::chrono::milliseconds timeout) {
-  using clock = std::chrono::steady_clock;
-  const auto deadline = clock::now() + timeout;
-  std::unique_lock lock(queue_mutex_);
-  for (;;) {
-    if (woken_) {
-      woken_ = false;
-      InputEvent ev;
-      ev.kind = InputKind::wake;
-      return ev;
-    }
-    if (!queue_.empty()) {
-      InputEvent ev = queue_.front();
-      queue_.pop_front();
-      return ev;
-    }
-    if (close_requested_) {
-      InputEvent ev;
-      ev.kind = InputKind::close;
-      return ev;
-    }
-    // Before waiting, show what the program drew.
-    if (dirty_ && !modal_) {
-      lock.unlock();
-      redraw(false);
-      lock.lock();
-      continue;
-    }
-    const auto now = clock::now();
-    auto wake_at = deadline;
-    if (auto ev = timers_.due(now, wake_at)) return ev;
-    if (now >= deadline) return std::nullopt;
-    queue_ready_.wait_until(lock, wake_at);
-  }
+  // Before waiting, show what the program drew.
+  return queue_.wait(timeout, [this] {
+    if (dirty_ && !modal_) redraw(false);
+  });
 }
 
-void TtyHost::wake_input() {
-  {
-    std::lock_guard lock(queue_mutex_);
-    woken_ = true;
-  }
-  queue_ready_.notify_all();
-}
+void TtyHost::wake_input() { queue_.wake(); }
 
-void TtyHost::start_timer(int id, std::chrono::milliseconds interval) { timers_.start(id, interval); }
-void TtyHost::stop_timer(int id) { timers_.stop(id); }
+void TtyHost::start_timer(int id, std::chrono::milliseconds interval) { queue_.timers().start(id, interval); }
+void TtyHost::stop_timer(int id) { queue_.timers().stop(id); }
 
 void TtyHost::set_clipboard(std::string_view text_utf8, std::string_view) { clipboard_ = text_utf8; }
 std::string TtyHost::clipboard_text() const { return clipboard_; }

@@ -5,8 +5,6 @@
 #include <termios.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -103,14 +101,9 @@ class TtyHost : public Host {
   bool raw_ = false;
   int wake_pipe_[2] = {-1, -1};
   TtyKeyDecoder decoder_;  // main thread only
-  std::mutex queue_mutex_;
-  std::condition_variable queue_ready_;
-  std::deque<InputEvent> queue_;
-  bool woken_ = false;
+  InputQueue queue_;
   std::function<void()> interrupt_;
-  HostTimers timers_;
   std::string clipboard_;
-  std::atomic<bool> close_requested_{false};
   std::atomic<int> exit_code_{0};
 };
 
