@@ -445,6 +445,7 @@ std::shared_ptr<const Tree> parse_expression(std::string_view text, unsigned sto
   tree->root = parser.expression(stop);
   tree->length = parser.pos();
   compile_numeric(*tree);
+  tree->quick = quick_shape_of(*tree);
   return tree;
 }
 
@@ -455,6 +456,7 @@ std::shared_ptr<const Tree> parse_condition(std::string_view text, bool inside_p
   tree->root = parser.condition(inside_parens);
   tree->length = parser.pos();
   compile_numeric(*tree);
+  tree->quick = quick_shape_of(*tree);
   return tree;
 }
 

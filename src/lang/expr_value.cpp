@@ -352,9 +352,11 @@ Value run_value(const Tree& t) {
 }
 
 Num run_number(const Tree& t, int target_places) {
-  DepthGuard guard;
   std::int64_t fast;
   int places;
+  if (t.quick.kind >= QuickShape::lone && quick_number(t, fast, places) && (target_places < 0 || target_places == places))
+    return Num::scaled_value(fast, places);
+  DepthGuard guard;
   if (run_node(t, t.nodes[t.root], target_places < 0 ? 0 : target_places, fast, places)) {
     if (target_places < 0 || target_places == places) return Num::scaled_value(fast, places);
     return rescale(Num::scaled_value(fast, places), target_places);
@@ -371,6 +373,8 @@ std::string run_string(const Tree& t) {
 }
 
 bool run_condition(const Tree& t) {
+  bool holds;
+  if (t.quick.kind == QuickShape::compare && quick_test(t, holds)) return holds;
   DepthGuard guard;
   return test(t, t.root);
 }
@@ -405,6 +409,11 @@ std::size_t run_assignment(const Assignment& a, bool string_value) {
     const Tree& t = *a.expr;
     std::int64_t fast;
     int places;
+    if (a.places < 0 && a.targets.size() == 1 && t.quick.kind >= QuickShape::lone && quick_number(t, fast, places)) {
+      const Assignment::Target& target = a.targets.front();
+      area.store_scaled(target.name, fast, places, target.slot);
+      return a.expr_offset + t.length;
+    }
     bool done;
     {
       DepthGuard guard;
