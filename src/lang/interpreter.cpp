@@ -170,7 +170,7 @@ void Interpreter::jump_to(Position p, bool after_statement) {
     at_head_ = false;
     return;
   }
-  load_line(p.line);
+  load_line(p.line, program().line(p.line));
   level().next_line = p.line + 1;
   pos_ = std::min(p.column, cur_text_.size());
   after_statement_ = after_statement;
@@ -184,9 +184,9 @@ bool Interpreter::peek_line(std::size_t index, std::string_view& text) {
   return true;
 }
 
-void Interpreter::load_line(std::size_t index) {
+void Interpreter::load_line(std::size_t index, RunLine& line) {
   cur_index_ = index;
-  cur_line_ = &program().line(index);
+  cur_line_ = &line;
   cur_text_ = cur_line_->line.args;
   cur_original_ = true;
   at_head_ = true;
@@ -207,9 +207,10 @@ bool Interpreter::fetch_line() {
       p.append_line(std::move(typed));
     }
     const std::size_t index = lv.next_line++;
-    const std::uint8_t marks = p.line(index).marks;
+    RunLine& line = p.line(index);
+    const std::uint8_t marks = line.marks;
     if (marks & mark_skipped) continue;  // empty lines, text lines of a block, control lines
-    load_line(index);
+    load_line(index, line);
     // Only lines that are joined, may be substituted or are traced need more than that.
     if ((marks & (mark_continues | mark_apostrophe)) || run_options().is(opt_trace)) prepare_line();
     return true;
@@ -268,7 +269,12 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
       st.cls = 15;
       st.code = text[pos] == '{' ? 1 : 3;
       st.pos = pos + 1;
+      st.handler = handler_of(st.cls, st.code);
+      return;
     }
+    // The keyword is the stored one even when the text was joined or substituted.
+    if (!line->head_handler) line->head_handler = handler_of(st.cls, st.code);
+    st.handler = line->head_handler;
     return;
   }
   const bool cache = cur_original_ && line;
@@ -276,6 +282,7 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
     for (auto& c : line->statements)
       if (c.pos == pos) {
         st.cls = c.cls, st.code = c.code, st.pos = c.args;
+        st.handler = c.handler;
         st.prepared = &c.expr;
         st.memo = &c.memo;
         return;
@@ -294,9 +301,11 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
     st.code = sc.code;
     st.pos = pos + (sc.cls == 0 ? sc.keyword_start : sc.args_start);
   }
+  st.handler = handler_of(st.cls, st.code);
   if (cache && line->statements.size() < kCachedStatements) {
     if (line->statements.capacity() < kCachedStatements) line->statements.reserve(kCachedStatements);
-    line->statements.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code, {}, {}});
+    line->statements.push_back(
+        {static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code, st.handler, {}, {}});
     st.prepared = &line->statements.back().expr;
     st.memo = &line->statements.back().memo;
   }
@@ -311,7 +320,7 @@ void Interpreter::check_limits() {
 }
 
 inline __attribute__((always_inline)) Outcome Interpreter::execute(Statement& st) {
-  const Handler h = handler_of(st.cls, st.code);
+  const Handler h = st.handler;
   for (;;) {
     const Outcome o = h(*this, st);
     if (o != Outcome::next) return o;
