@@ -1,10 +1,7 @@
-// expr_quick.cpp — finding and running the two-operand shapes of expr_quick.h.
+// expr_quick.cpp — finding the two-operand shape of a parsed tree.
 #include "lang/expr_quick.h"
 
-#include "lang/decimal.h"
 #include "lang/expr_tree.h"
-#include "lang/number.h"
-#include "lang/variables.h"
 
 namespace telun::lang {
 namespace {
@@ -16,15 +13,6 @@ bool lone_operand(const Tree& t, int node, FastOp& op) {
   if (n.fast_begin < 0 || n.fast_end - n.fast_begin != 1) return false;
   op = t.code[n.fast_begin];
   return op.code == FastOp::load && op.source != FastOp::saved;
-}
-
-inline bool operand(const Tree& t, VariableArea& area, const FastOp& op, std::int64_t& v, int& p) {
-  if (op.source == FastOp::constant) {
-    v = op.value, p = op.places;
-    return true;
-  }
-  const Node& n = t.nodes[op.node];
-  return area.slot_scaled(n.slot, v, p) || read_fast_number(area, n, v, p);
 }
 
 }  // namespace
@@ -57,34 +45,6 @@ QuickShape quick_shape_of(const Tree& t) {
   s.right = code[1];
   s.kind = code[1].code == FastOp::add ? QuickShape::add : QuickShape::subtract;
   return s;
-}
-
-bool quick_test(const Tree& t, bool& holds) {
-  if (number_format().floating) return false;
-  VariableArea& area = variables();
-  std::int64_t a, b;
-  int pa, pb;
-  if (!operand(t, area, t.quick.left, a, pa) || !operand(t, area, t.quick.right, b, pb) || pa != pb) return false;
-  holds = order_holds(t.quick.cmp, a < b ? -1 : a > b ? 1 : 0);
-  return true;
-}
-
-bool quick_number(const Tree& t, std::int64_t& value, int& places) {
-  if (number_format().floating) return false;
-  VariableArea& area = variables();
-  std::int64_t a, b;
-  int pa, pb;
-  if (!operand(t, area, t.quick.left, a, pa)) return false;
-  if (t.quick.kind == QuickShape::lone) {
-    value = a, places = pa;
-    return true;
-  }
-  if (!operand(t, area, t.quick.right, b, pb) || pa != pb) return false;
-  const bool over = t.quick.kind == QuickShape::add ? __builtin_add_overflow(a, b, &value)
-                                                    : __builtin_sub_overflow(a, b, &value);
-  if (over || value == INT64_MIN) return false;
-  places = pa;
-  return true;
 }
 
 }  // namespace telun::lang

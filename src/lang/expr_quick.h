@@ -1,6 +1,6 @@
 // expr_quick.h — the two-operand shapes most loop conditions and counters have (`i < 100`,
 // `i = i + 1`, `s = s + i`), each operand a constant or a variable, run without walking
-// the tree. A run gives up (the caller takes the general path) whenever the 64-bit code
+// the tree (the runs are the evaluator's). A run gives up (the caller takes the general path) whenever the 64-bit code
 // would: a value that is not a plain scaled number, places that differ, an overflow or
 // floating-point mode. Internal to the evaluators.
 #pragma once
@@ -22,11 +22,7 @@ struct QuickShape {
 };
 
 // Finds the shape of a parsed tree (after its 64-bit code is made); none when it has another.
+// The evaluator runs it first and takes the general path when the run gives up.
 QuickShape quick_shape_of(const Tree& tree);
-
-// A compare shape's result; false: take the general path.
-bool quick_test(const Tree& tree, bool& holds);
-// A lone, add or subtract shape's value × 10^-places; false: take the general path.
-bool quick_number(const Tree& tree, std::int64_t& value, int& places);
 
 }  // namespace telun::lang

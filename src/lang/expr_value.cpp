@@ -203,6 +203,48 @@ inline __attribute__((always_inline)) bool run_node(const Tree& t, const Node& n
   return run_fast(t, code, t.code.data() + n.fast_end, min_places, value, places);
 }
 
+// A lone constant or variable of a quick shape in 64 bits.
+inline __attribute__((always_inline)) bool quick_operand(const Tree& t, VariableArea& area, const FastOp& op,
+                                                         std::int64_t& v, int& p) {
+  if (op.source == FastOp::constant) {
+    v = op.value, p = op.places;
+    return true;
+  }
+  const Node& n = t.nodes[op.node];
+  return area.slot_scaled(n.slot, v, p) || read_fast_number(area, n, v, p);
+}
+
+// A compare shape's result; false: take the general path.
+inline __attribute__((always_inline)) bool quick_test(const Tree& t, bool& holds) {
+  if (number_format().floating) return false;
+  VariableArea& area = variables();
+  std::int64_t a, b;
+  int pa, pb;
+  if (!quick_operand(t, area, t.quick.left, a, pa) || !quick_operand(t, area, t.quick.right, b, pb) || pa != pb)
+    return false;
+  holds = order_holds(t.quick.cmp, a < b ? -1 : a > b ? 1 : 0);
+  return true;
+}
+
+// A lone, add or subtract shape's value × 10^-places; false: take the general path.
+inline __attribute__((always_inline)) bool quick_number(const Tree& t, std::int64_t& value, int& places) {
+  if (number_format().floating) return false;
+  VariableArea& area = variables();
+  std::int64_t a, b;
+  int pa, pb;
+  if (!quick_operand(t, area, t.quick.left, a, pa)) return false;
+  if (t.quick.kind == QuickShape::lone) {
+    value = a, places = pa;
+    return true;
+  }
+  if (!quick_operand(t, area, t.quick.right, b, pb) || pa != pb) return false;
+  const bool over = t.quick.kind == QuickShape::add ? __builtin_add_overflow(a, b, &value)
+                                                    : __builtin_sub_overflow(a, b, &value);
+  if (over || value == INT64_MIN) return false;
+  places = pa;
+  return true;
+}
+
 // A comparison whose operand and items all run in 64 bits; false: take the exact path.
 bool fast_compare(const Tree& t, const Node& n, bool& holds) {
   std::int64_t a, low, high = 0;
