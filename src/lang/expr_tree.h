@@ -71,6 +71,7 @@ struct Assignment {
   std::size_t expr_offset = 0;
   std::shared_ptr<const Tree> expr;
   bool dynamic = false;    // targets are element names: read them (and the rest) each time
+  bool quick_target = false;  // one target without declared places and an expression of a quick shape
 };
 
 // Parses a value expression (condition = false) or a condition from the start of text.

@@ -414,11 +414,15 @@ std::string run_string(const Tree& t) {
   return v.is_string() ? std::move(v.text) : as_text(v);
 }
 
-bool run_condition(const Tree& t) {
-  bool holds;
-  if (t.quick.kind == QuickShape::compare && quick_test(t, holds)) return holds;
+__attribute__((noinline)) bool walk_condition(const Tree& t) {
   DepthGuard guard;
   return test(t, t.root);
+}
+
+inline __attribute__((always_inline)) bool run_condition(const Tree& t) {
+  bool holds;
+  if (t.quick.kind == QuickShape::compare && quick_test(t, holds)) return holds;
+  return walk_condition(t);
 }
 
 // The targets and expression of an uncached assignment, read and run from the text.
@@ -437,7 +441,24 @@ void assign_from_text(std::string_view text, std::size_t& pos, bool string_value
 }
 
 // Runs an assignment; returns the characters it consumed.
+__attribute__((noinline)) std::size_t run_general_assignment(const Assignment& a, bool string_value);
+
 std::size_t run_assignment(const Assignment& a, bool string_value) {
+  // A single number target without declared places and a quick shape: stored in place.
+  if (!string_value && a.quick_target) {
+    const Tree& t = *a.expr;
+    std::int64_t fast;
+    int places;
+    if (quick_number(t, fast, places)) {
+      const Assignment::Target& target = a.targets.front();
+      variables().store_scaled(target.name, fast, places, target.slot);
+      return a.expr_offset + t.length;
+    }
+  }
+  return run_general_assignment(a, string_value);
+}
+
+std::size_t run_general_assignment(const Assignment& a, bool string_value) {
   if (a.dynamic) {
     std::size_t pos = 0;
     assign_from_text(a.text, pos, string_value);
@@ -451,11 +472,6 @@ std::size_t run_assignment(const Assignment& a, bool string_value) {
     const Tree& t = *a.expr;
     std::int64_t fast;
     int places;
-    if (a.places < 0 && a.targets.size() == 1 && t.quick.kind >= QuickShape::lone && quick_number(t, fast, places)) {
-      const Assignment::Target& target = a.targets.front();
-      area.store_scaled(target.name, fast, places, target.slot);
-      return a.expr_offset + t.length;
-    }
     bool done;
     {
       DepthGuard guard;

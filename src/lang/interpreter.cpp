@@ -190,29 +190,31 @@ void Interpreter::load_line(std::size_t index, RunLine& line) {
   cur_text_ = cur_line_->line.args;
   cur_original_ = true;
   at_head_ = true;
-  head_replaced_ = false;
   pos_ = 0;
   exhausted_ = false;
   after_statement_ = false;
 }
 
-bool Interpreter::fetch_line() {
+bool Interpreter::read_typed_line(Program& p) {
+  if (!p.is_terminal()) return false;
+  std::string typed;
+  if (!read_interactive_line(*this, typed)) return false;
+  p.append_line(std::move(typed));
+  return true;
+}
+
+inline __attribute__((always_inline)) bool Interpreter::fetch_line() {
   for (;;) {
     ProgramLevel& lv = level();
     Program& p = *lv.program;
-    if (lv.next_line >= p.line_count()) {
-      if (!p.is_terminal()) return false;
-      std::string typed;
-      if (!read_interactive_line(*this, typed)) return false;
-      p.append_line(std::move(typed));
-    }
+    if (lv.next_line >= p.line_count() && !read_typed_line(p)) return false;
     const std::size_t index = lv.next_line++;
     RunLine& line = p.line(index);
     const std::uint8_t marks = line.marks;
     if (marks & mark_skipped) continue;  // empty lines, text lines of a block, control lines
     load_line(index, line);
     // Only lines that are joined, may be substituted or are traced need more than that.
-    if ((marks & (mark_continues | mark_apostrophe)) || run_options().is(opt_trace)) prepare_line();
+    if ((marks & (mark_continues | mark_apostrophe)) || run_options().on[opt_trace]) prepare_line();
     return true;
   }
 }
@@ -240,7 +242,7 @@ void Interpreter::prepare_line() {
     if (!substitute(cur_text_, out)) {
       // The whole line, keyword and all, becomes the marker text.
       out = kSubstitutionFailed;
-      head_replaced_ = true;
+      at_head_ = false;  // the marker is classified as a statement of its own
     }
     *buffer_ = std::move(out);
     cur_text_ = *buffer_;
@@ -256,7 +258,6 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
   st.text = text;
   st.start = pos;
   RunLine* const line = cur_line_;
-  if (at_head_ && head_replaced_) at_head_ = false;
   if (at_head_) {
     // The line's first statement was classified when the program was read.
     at_head_ = false;
@@ -338,6 +339,7 @@ inline __attribute__((always_inline)) Outcome Interpreter::execute(Statement& st
 }
 
 void Interpreter::run_loop(std::size_t stop_calls) {
+  Statement st;  // classification sets every field for each statement
   while (!run_ended && !levels.empty() && calls.size() >= stop_calls) {
     if (exhausted_ && !fetch_line()) {
       end_program();
@@ -362,7 +364,6 @@ void Interpreter::run_loop(std::size_t stop_calls) {
       exhausted_ = true;
       continue;
     }
-    Statement st;
     Outcome o;
     try {
       const unsigned char first = static_cast<unsigned char>(pos_ < cur_text_.size() ? cur_text_[pos_] : 0);

@@ -159,6 +159,8 @@ class Interpreter {
   // loop until the frames it opened are closed; the caller's line is put back.
   void run_nested(const std::function<void()>& enter);
   bool fetch_line();
+  // At the end of the terminal device's lines: the next typed line (false: none).
+  bool read_typed_line(Program& p);
   void load_line(std::size_t index, RunLine& line);
   void prepare_line();
   Outcome execute(Statement& st);
@@ -177,7 +179,6 @@ class Interpreter {
   bool exhausted_ = true;
   bool after_statement_ = false;
   bool at_head_ = false;        // the next statement is the line's first (classified already)
-  bool head_replaced_ = false;  // the line's text replaced its keyword too (failed substitution)
   unsigned ticks_left_ = kStatementsBetweenChecks;
 };
 
