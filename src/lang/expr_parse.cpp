@@ -445,6 +445,7 @@ std::shared_ptr<const Tree> parse_expression(std::string_view text, unsigned sto
   tree->root = parser.expression(stop);
   tree->length = parser.pos();
   compile_numeric(*tree);
+  tree->quick = quick_shape_of(*tree);
   return tree;
 }
 
@@ -455,6 +456,7 @@ std::shared_ptr<const Tree> parse_condition(std::string_view text, bool inside_p
   tree->root = parser.condition(inside_parens);
   tree->length = parser.pos();
   compile_numeric(*tree);
+  tree->quick = quick_shape_of(*tree);
   return tree;
 }
 
@@ -483,6 +485,7 @@ const std::shared_ptr<const Assignment>& cached_assignment(std::string_view text
     }
     a->expr_offset = pos;
     a->expr = cached_expression(text.substr(pos), string_value ? kStringContext : stop_default);
+    a->quick_target = !string_value && a->targets.size() == 1 && a->places < 0 && a->expr->quick.kind >= QuickShape::lone;
   }
   return assignments().insert(text, mode, std::move(a));
 }

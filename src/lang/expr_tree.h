@@ -11,6 +11,7 @@
 #include "lang/conditions.h"
 #include "lang/expr_value.h"
 #include "lang/expr_fast.h"
+#include "lang/expr_quick.h"
 #include "lang/value.h"
 #include "lang/variables.h"
 
@@ -53,6 +54,7 @@ struct Tree {
   int root = -1;
   std::size_t length = 0;  // characters consumed
   std::vector<FastOp> code;
+  QuickShape quick;        // its two-operand shape, if it has one
 };
 
 // An assignment statement's tail: its targets and the expression after the last `=`.
@@ -69,6 +71,7 @@ struct Assignment {
   std::size_t expr_offset = 0;
   std::shared_ptr<const Tree> expr;
   bool dynamic = false;    // targets are element names: read them (and the rest) each time
+  bool quick_target = false;  // one target without declared places and an expression of a quick shape
 };
 
 // Parses a value expression (condition = false) or a condition from the start of text.

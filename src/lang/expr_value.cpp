@@ -203,6 +203,48 @@ inline __attribute__((always_inline)) bool run_node(const Tree& t, const Node& n
   return run_fast(t, code, t.code.data() + n.fast_end, min_places, value, places);
 }
 
+// A lone constant or variable of a quick shape in 64 bits.
+inline __attribute__((always_inline)) bool quick_operand(const Tree& t, VariableArea& area, const FastOp& op,
+                                                         std::int64_t& v, int& p) {
+  if (op.source == FastOp::constant) {
+    v = op.value, p = op.places;
+    return true;
+  }
+  const Node& n = t.nodes[op.node];
+  return area.slot_scaled(n.slot, v, p) || read_fast_number(area, n, v, p);
+}
+
+// A compare shape's result; false: take the general path.
+inline __attribute__((always_inline)) bool quick_test(const Tree& t, bool& holds) {
+  if (number_format().floating) return false;
+  VariableArea& area = variables();
+  std::int64_t a, b;
+  int pa, pb;
+  if (!quick_operand(t, area, t.quick.left, a, pa) || !quick_operand(t, area, t.quick.right, b, pb) || pa != pb)
+    return false;
+  holds = order_holds(t.quick.cmp, a < b ? -1 : a > b ? 1 : 0);
+  return true;
+}
+
+// A lone, add or subtract shape's value × 10^-places; false: take the general path.
+inline __attribute__((always_inline)) bool quick_number(const Tree& t, std::int64_t& value, int& places) {
+  if (number_format().floating) return false;
+  VariableArea& area = variables();
+  std::int64_t a, b;
+  int pa, pb;
+  if (!quick_operand(t, area, t.quick.left, a, pa)) return false;
+  if (t.quick.kind == QuickShape::lone) {
+    value = a, places = pa;
+    return true;
+  }
+  if (!quick_operand(t, area, t.quick.right, b, pb) || pa != pb) return false;
+  const bool over = t.quick.kind == QuickShape::add ? __builtin_add_overflow(a, b, &value)
+                                                    : __builtin_sub_overflow(a, b, &value);
+  if (over || value == INT64_MIN) return false;
+  places = pa;
+  return true;
+}
+
 // A comparison whose operand and items all run in 64 bits; false: take the exact path.
 bool fast_compare(const Tree& t, const Node& n, bool& holds) {
   std::int64_t a, low, high = 0;
@@ -352,9 +394,11 @@ Value run_value(const Tree& t) {
 }
 
 Num run_number(const Tree& t, int target_places) {
-  DepthGuard guard;
   std::int64_t fast;
   int places;
+  if (t.quick.kind >= QuickShape::lone && quick_number(t, fast, places) && (target_places < 0 || target_places == places))
+    return Num::scaled_value(fast, places);
+  DepthGuard guard;
   if (run_node(t, t.nodes[t.root], target_places < 0 ? 0 : target_places, fast, places)) {
     if (target_places < 0 || target_places == places) return Num::scaled_value(fast, places);
     return rescale(Num::scaled_value(fast, places), target_places);
@@ -370,9 +414,15 @@ std::string run_string(const Tree& t) {
   return v.is_string() ? std::move(v.text) : as_text(v);
 }
 
-bool run_condition(const Tree& t) {
+__attribute__((noinline)) bool walk_condition(const Tree& t) {
   DepthGuard guard;
   return test(t, t.root);
+}
+
+inline __attribute__((always_inline)) bool run_condition(const Tree& t) {
+  bool holds;
+  if (t.quick.kind == QuickShape::compare && quick_test(t, holds)) return holds;
+  return walk_condition(t);
 }
 
 // The targets and expression of an uncached assignment, read and run from the text.
@@ -391,7 +441,24 @@ void assign_from_text(std::string_view text, std::size_t& pos, bool string_value
 }
 
 // Runs an assignment; returns the characters it consumed.
+__attribute__((noinline)) std::size_t run_general_assignment(const Assignment& a, bool string_value);
+
 std::size_t run_assignment(const Assignment& a, bool string_value) {
+  // A single number target without declared places and a quick shape: stored in place.
+  if (!string_value && a.quick_target) {
+    const Tree& t = *a.expr;
+    std::int64_t fast;
+    int places;
+    if (quick_number(t, fast, places)) {
+      const Assignment::Target& target = a.targets.front();
+      variables().store_scaled(target.name, fast, places, target.slot);
+      return a.expr_offset + t.length;
+    }
+  }
+  return run_general_assignment(a, string_value);
+}
+
+std::size_t run_general_assignment(const Assignment& a, bool string_value) {
   if (a.dynamic) {
     std::size_t pos = 0;
     assign_from_text(a.text, pos, string_value);

@@ -170,7 +170,7 @@ void Interpreter::jump_to(Position p, bool after_statement) {
     at_head_ = false;
     return;
   }
-  load_line(p.line);
+  load_line(p.line, program().line(p.line));
   level().next_line = p.line + 1;
   pos_ = std::min(p.column, cur_text_.size());
   after_statement_ = after_statement;
@@ -184,34 +184,37 @@ bool Interpreter::peek_line(std::size_t index, std::string_view& text) {
   return true;
 }
 
-void Interpreter::load_line(std::size_t index) {
+void Interpreter::load_line(std::size_t index, RunLine& line) {
   cur_index_ = index;
-  cur_line_ = &program().line(index);
+  cur_line_ = &line;
   cur_text_ = cur_line_->line.args;
   cur_original_ = true;
   at_head_ = true;
-  head_replaced_ = false;
   pos_ = 0;
   exhausted_ = false;
   after_statement_ = false;
 }
 
-bool Interpreter::fetch_line() {
+bool Interpreter::read_typed_line(Program& p) {
+  if (!p.is_terminal()) return false;
+  std::string typed;
+  if (!read_interactive_line(*this, typed)) return false;
+  p.append_line(std::move(typed));
+  return true;
+}
+
+inline __attribute__((always_inline)) bool Interpreter::fetch_line() {
   for (;;) {
     ProgramLevel& lv = level();
     Program& p = *lv.program;
-    if (lv.next_line >= p.line_count()) {
-      if (!p.is_terminal()) return false;
-      std::string typed;
-      if (!read_interactive_line(*this, typed)) return false;
-      p.append_line(std::move(typed));
-    }
+    if (lv.next_line >= p.line_count() && !read_typed_line(p)) return false;
     const std::size_t index = lv.next_line++;
-    const std::uint8_t marks = p.line(index).marks;
+    RunLine& line = p.line(index);
+    const std::uint8_t marks = line.marks;
     if (marks & mark_skipped) continue;  // empty lines, text lines of a block, control lines
-    load_line(index);
+    load_line(index, line);
     // Only lines that are joined, may be substituted or are traced need more than that.
-    if ((marks & (mark_continues | mark_apostrophe)) || run_options().is(opt_trace)) prepare_line();
+    if ((marks & (mark_continues | mark_apostrophe)) || run_options().on[opt_trace]) prepare_line();
     return true;
   }
 }
@@ -239,7 +242,7 @@ void Interpreter::prepare_line() {
     if (!substitute(cur_text_, out)) {
       // The whole line, keyword and all, becomes the marker text.
       out = kSubstitutionFailed;
-      head_replaced_ = true;
+      at_head_ = false;  // the marker is classified as a statement of its own
     }
     *buffer_ = std::move(out);
     cur_text_ = *buffer_;
@@ -255,7 +258,6 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
   st.text = text;
   st.start = pos;
   RunLine* const line = cur_line_;
-  if (at_head_ && head_replaced_) at_head_ = false;
   if (at_head_) {
     // The line's first statement was classified when the program was read.
     at_head_ = false;
@@ -268,7 +270,12 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
       st.cls = 15;
       st.code = text[pos] == '{' ? 1 : 3;
       st.pos = pos + 1;
+      st.handler = handler_of(st.cls, st.code);
+      return;
     }
+    // The keyword is the stored one even when the text was joined or substituted.
+    if (!line->head_handler) line->head_handler = handler_of(st.cls, st.code);
+    st.handler = line->head_handler;
     return;
   }
   const bool cache = cur_original_ && line;
@@ -276,6 +283,7 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
     for (auto& c : line->statements)
       if (c.pos == pos) {
         st.cls = c.cls, st.code = c.code, st.pos = c.args;
+        st.handler = c.handler;
         st.prepared = &c.expr;
         st.memo = &c.memo;
         return;
@@ -294,9 +302,11 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
     st.code = sc.code;
     st.pos = pos + (sc.cls == 0 ? sc.keyword_start : sc.args_start);
   }
+  st.handler = handler_of(st.cls, st.code);
   if (cache && line->statements.size() < kCachedStatements) {
     if (line->statements.capacity() < kCachedStatements) line->statements.reserve(kCachedStatements);
-    line->statements.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code, {}, {}});
+    line->statements.push_back(
+        {static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code, st.handler, {}, {}});
     st.prepared = &line->statements.back().expr;
     st.memo = &line->statements.back().memo;
   }
@@ -311,7 +321,7 @@ void Interpreter::check_limits() {
 }
 
 inline __attribute__((always_inline)) Outcome Interpreter::execute(Statement& st) {
-  const Handler h = handler_of(st.cls, st.code);
+  const Handler h = st.handler;
   for (;;) {
     const Outcome o = h(*this, st);
     if (o != Outcome::next) return o;
@@ -329,6 +339,7 @@ inline __attribute__((always_inline)) Outcome Interpreter::execute(Statement& st
 }
 
 void Interpreter::run_loop(std::size_t stop_calls) {
+  Statement st;  // classification sets every field for each statement
   while (!run_ended && !levels.empty() && calls.size() >= stop_calls) {
     if (exhausted_ && !fetch_line()) {
       end_program();
@@ -353,7 +364,6 @@ void Interpreter::run_loop(std::size_t stop_calls) {
       exhausted_ = true;
       continue;
     }
-    Statement st;
     Outcome o;
     try {
       const unsigned char first = static_cast<unsigned char>(pos_ < cur_text_.size() ? cur_text_[pos_] : 0);

@@ -24,7 +24,7 @@ inline constexpr std::size_t kMaxLoops = 50;
 inline constexpr unsigned kStatementsBetweenChecks = 1024;
 
 // What a command family tells the statement loop after a statement.
-enum class Outcome {
+enum class Outcome : int {
   next,         // look at the character after the statement: `;`, `,`/`|` or the line end
   go_on,        // the rest of the line, from pos, is the next statement (.if that held)
   line_done,    // fetch the next line
@@ -38,6 +38,7 @@ struct Statement {
   std::size_t start = 0;   // where the statement starts (its keyword)
   std::size_t pos = 0;     // scan position: after the keyword when a handler is called
   std::uint8_t cls = 0, code = 0;
+  Handler handler = nullptr;  // the handler of cls and code (set by classification)
   // The parsed form of the statement's expression kept with its program line (null when the
   // line text is not the stored one: joined or substituted). A handler fills it on first use.
   Prepared* prepared = nullptr;
@@ -46,8 +47,6 @@ struct Statement {
   StatementMemo* memo = nullptr;
 };
 
-class Interpreter;
-using Handler = Outcome (*)(Interpreter&, Statement&);
 
 struct Position {
   std::size_t line = 0;
@@ -160,7 +159,9 @@ class Interpreter {
   // loop until the frames it opened are closed; the caller's line is put back.
   void run_nested(const std::function<void()>& enter);
   bool fetch_line();
-  void load_line(std::size_t index);
+  // At the end of the terminal device's lines: the next typed line (false: none).
+  bool read_typed_line(Program& p);
+  void load_line(std::size_t index, RunLine& line);
   void prepare_line();
   Outcome execute(Statement& st);
   void classify_here(std::string_view text, std::size_t pos, Statement& st);
@@ -178,7 +179,6 @@ class Interpreter {
   bool exhausted_ = true;
   bool after_statement_ = false;
   bool at_head_ = false;        // the next statement is the line's first (classified already)
-  bool head_replaced_ = false;  // the line's text replaced its keyword too (failed substitution)
   unsigned ticks_left_ = kStatementsBetweenChecks;
 };
 

@@ -37,11 +37,6 @@ Outcome break_off(Interpreter&, Statement&) { run_options().break_enabled = fals
 
 }  // namespace
 
-RunOptions& run_options() {
-  static RunOptions o;
-  return o;
-}
-
 TraceHooks& trace_hooks() {
   static TraceHooks h;
   return h;

@@ -19,7 +19,9 @@ struct RunOptions {
   bool break_enabled = false;     // .enbreak / .nobreak
   bool is(int code) const { return code > 0 && code < kOptionCount && on[code]; }
 };
-RunOptions& run_options();
+// The switches of the interpreter thread (constant-initialised, so usable at any time).
+inline constinit RunOptions g_run_options;
+inline RunOptions& run_options() { return g_run_options; }
 
 // Called when an option changes (the owning Parts react: trace log, angle unit, ...).
 using OptionListener = std::function<void(int code, bool on)>;

@@ -19,6 +19,12 @@ namespace telun::lang {
 
 inline constexpr std::uint8_t kEndCallCode = 47;  // class 6: .end_call
 
+class Interpreter;
+struct Statement;
+enum class Outcome;
+// The function that runs one statement of a class and code.
+using Handler = Outcome (*)(Interpreter&, Statement&);
+
 // What a handler learnt about its statement's text on its first run, kept for the next
 // runs of the same stored text (each handler fills only what it uses).
 struct StatementMemo {
@@ -35,6 +41,7 @@ struct CachedStatement {
   std::uint32_t pos = 0;    // where the statement starts (blanks skipped)
   std::uint32_t args = 0;   // first byte after its keyword
   std::uint8_t cls = 0, code = 0;
+  Handler handler = nullptr;  // the handler of cls and code
   Prepared expr;            // the statement's expression, parsed on its first run
   StatementMemo memo;
 };
@@ -59,6 +66,7 @@ struct RunLine {
   bool local = false;        // inside a subroutine body (its label is local to it)
   std::uint8_t marks = 0;    // LineMark bits
   std::vector<CachedStatement> statements;  // statements after `;` or a condition
+  Handler head_handler = nullptr;  // the first statement's handler, found on its first run
   Prepared head_expr;        // the first statement's expression, parsed on its first run
   StatementMemo head_memo;
   bool command() const { return line.kind == LineKind::command; }
