@@ -76,10 +76,25 @@ std::size_t after_end_do(Interpreter& in, std::size_t do_line) {
 
 // The condition in parentheses at st.pos: pos is left after the `)`.
 bool read_condition(Statement& st) {
+  StatementMemo* const m = st.memo;
   std::size_t pos = st.pos;
+  const bool kept = m && m->cond_known && m->cond_start == pos && st.prepared && *st.prepared;
+  if (kept) {
+    // The same stored text as last time: the checks around the condition held then.
+    pos = m->cond_open;
+    try {
+      const bool holds = eval_condition(*st.prepared, pos);
+      st.pos = pos;
+      return holds;
+    } catch (const RunError& e) {
+      if (e.number == kErrParenthesis) raise_error(kErrCloseParen);
+      throw;
+    }
+  }
   skip_blanks(st.text, pos);
   if (pos >= st.text.size() || st.text[pos] != '(') raise_error(kErrNoParen);
   ++pos;
+  const std::size_t open = pos;
   bool holds;
   try {
     if (st.prepared) {
@@ -94,6 +109,11 @@ bool read_condition(Statement& st) {
   }
   // The evaluator leaves pos after the closing parenthesis.
   if (pos < st.text.size() && (st.text[pos] == '=' || st.text[pos] == '!')) raise_error(kErrAfterParen);
+  if (m && st.prepared) {
+    m->cond_start = static_cast<std::uint32_t>(st.pos);
+    m->cond_open = static_cast<std::uint32_t>(open);
+    m->cond_known = true;
+  }
   st.pos = pos;
   return holds;
 }

@@ -338,6 +338,40 @@ inline __attribute__((always_inline)) Outcome Interpreter::execute(Statement& st
   }
 }
 
+bool Interpreter::begin_statement(Statement& st) {
+  if (after_statement_) {
+    after_statement_ = false;
+    skip_blanks(cur_text_, pos_);
+    if (pos_ < cur_text_.size() && cur_text_[pos_] == ';') ++pos_;
+    else {
+      exhausted_ = true;
+      return false;
+    }
+  }
+  skip_blanks(cur_text_, pos_);
+  // A line's first command runs even without arguments (.end_do, .exit, ...).
+  if (pos_ >= cur_text_.size() && !at_head_) {
+    exhausted_ = true;
+    return false;
+  }
+  const unsigned char first = static_cast<unsigned char>(pos_ < cur_text_.size() ? cur_text_[pos_] : 0);
+  const bool head = at_head_;
+  if ((first == '"' || first == kNameQuote) && (!head || cur_line_->line.cls == 0)) {
+    std::string_view name, args;
+    quoted_program(cur_text_, pos_, name, args);
+    exhausted_ = true;
+    start_program(name, args);
+    return false;
+  }
+  classify_here(cur_text_, pos_, st);
+  // A stored head of the ordinary kind is run from the line's record next time.
+  if (head && cur_original_ && st.handler == cur_line_->head_handler && st.pos == pos_) {
+    cur_line_->head_start = static_cast<std::uint32_t>(pos_);
+    cur_line_->head_plain = true;
+  }
+  return true;
+}
+
 void Interpreter::run_loop(std::size_t stop_calls) {
   Statement st;  // classification sets every field for each statement
   while (!run_ended && !levels.empty() && calls.size() >= stop_calls) {
@@ -349,32 +383,23 @@ void Interpreter::run_loop(std::size_t stop_calls) {
       ticks_left_ = kStatementsBetweenChecks;
       check_limits();
     }
-    if (after_statement_) {
-      after_statement_ = false;
-      skip_blanks(cur_text_, pos_);
-      if (pos_ < cur_text_.size() && cur_text_[pos_] == ';') ++pos_;
-      else {
-        exhausted_ = true;
-        continue;
-      }
-    }
-    skip_blanks(cur_text_, pos_);
-    // A line's first command runs even without arguments (.end_do, .exit, ...).
-    if (pos_ >= cur_text_.size() && !at_head_) {
-      exhausted_ = true;
-      continue;
-    }
     Outcome o;
     try {
-      const unsigned char first = static_cast<unsigned char>(pos_ < cur_text_.size() ? cur_text_[pos_] : 0);
-      if ((first == '"' || first == kNameQuote) && (!at_head_ || cur_line_->line.cls == 0)) {
-        std::string_view name, args;
-        quoted_program(cur_text_, pos_, name, args);
-        exhausted_ = true;
-        start_program(name, args);
+      if (at_head_ && cur_original_ && cur_line_->head_plain) {
+        // The stored first statement of a line: everything about it is kept with the line.
+        RunLine& line = *cur_line_;
+        at_head_ = false;
+        pos_ = line.head_start;
+        st.text = cur_text_;
+        st.start = st.pos = pos_;
+        st.cls = line.line.cls;
+        st.code = line.line.code;
+        st.handler = line.head_handler;
+        st.prepared = &line.head_expr;
+        st.memo = &line.head_memo;
+      } else if (!begin_statement(st)) {
         continue;
       }
-      classify_here(cur_text_, pos_, st);
       o = execute(st);
     } catch (const RunError& e) {
       if (!handle_error(e.number, e.detail)) {

@@ -164,6 +164,9 @@ class Interpreter {
   void load_line(std::size_t index, RunLine& line);
   void prepare_line();
   Outcome execute(Statement& st);
+  // Everything before a statement other than a kept line head: the `;` after the last one,
+  // blanks, a quoted program name, classification. false: no statement to run here.
+  bool begin_statement(Statement& st);
   void classify_here(std::string_view text, std::size_t pos, Statement& st);
   void check_limits();
   void push_level(std::unique_ptr<Program> program, std::string_view arguments);

@@ -32,6 +32,9 @@ struct StatementMemo {
   std::uint32_t end = 0;       // where the handler's part of the text ends
   std::uint32_t branch = 0;    // .if: where the text after " .else" starts (0: no .else)
   std::uint8_t shape = 0;      // the handler's own reading of the rest of the text
+  // .if/.do: the condition read once from cond_start; its text starts at cond_open.
+  bool cond_known = false;
+  std::uint32_t cond_start = 0, cond_open = 0;
   std::string name;            // a variable the statement names
   VarSlot slot;                // where that variable was last found
 };
@@ -67,6 +70,10 @@ struct RunLine {
   std::uint8_t marks = 0;    // LineMark bits
   std::vector<CachedStatement> statements;  // statements after `;` or a condition
   Handler head_handler = nullptr;  // the first statement's handler, found on its first run
+  // Set once the stored first statement was classified as an ordinary keyword statement
+  // (not a brace, not a quoted program name): the loop then runs it straight from here.
+  bool head_plain = false;
+  std::uint32_t head_start = 0;  // where the first statement's text starts (blanks skipped)
   Prepared head_expr;        // the first statement's expression, parsed on its first run
   StatementMemo head_memo;
   bool command() const { return line.kind == LineKind::command; }
