@@ -74,23 +74,10 @@ std::size_t after_end_do(Interpreter& in, std::size_t do_line) {
   raise_error(kErrDoEof);
 }
 
-// The condition in parentheses at st.pos: pos is left after the `)`.
-bool read_condition(Statement& st) {
+// The condition read from its text (first run, or a statement not kept with its line).
+__attribute__((noinline)) bool read_condition_text(Statement& st) {
   StatementMemo* const m = st.memo;
   std::size_t pos = st.pos;
-  const bool kept = m && m->cond_known && m->cond_start == pos && st.prepared && *st.prepared;
-  if (kept) {
-    // The same stored text as last time: the checks around the condition held then.
-    pos = m->cond_open;
-    try {
-      const bool holds = eval_condition(*st.prepared, pos);
-      st.pos = pos;
-      return holds;
-    } catch (const RunError& e) {
-      if (e.number == kErrParenthesis) raise_error(kErrCloseParen);
-      throw;
-    }
-  }
   skip_blanks(st.text, pos);
   if (pos >= st.text.size() || st.text[pos] != '(') raise_error(kErrNoParen);
   ++pos;
@@ -116,6 +103,23 @@ bool read_condition(Statement& st) {
   }
   st.pos = pos;
   return holds;
+}
+
+// The condition in parentheses at st.pos: pos is left after the `)`.
+inline bool read_condition(Statement& st) {
+  StatementMemo* const m = st.memo;
+  // A memo comes with its prepared parse: the same stored text as last time, whose checks
+  // around the condition held then.
+  if (!m || !m->cond_known || m->cond_start != st.pos) return read_condition_text(st);
+  std::size_t pos = m->cond_open;
+  try {
+    const bool holds = eval_condition(*st.prepared, pos);
+    st.pos = pos;
+    return holds;
+  } catch (const RunError& e) {
+    if (e.number == kErrParenthesis) raise_error(kErrCloseParen);
+    throw;
+  }
 }
 
 bool opens_block_here(std::string_view rest) {

@@ -419,7 +419,8 @@ void Interpreter::run_loop(std::size_t stop_calls) {
         else exhausted_ = true;
         break;
       case Outcome::go_on:
-        pos_ = st.pos;
+        if (st.pos < cur_text_.size()) pos_ = st.pos;
+        else exhausted_ = true;
         break;
       case Outcome::line_done:
         exhausted_ = true;
