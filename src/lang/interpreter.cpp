@@ -282,10 +282,7 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
   if (cache) {
     for (auto& c : line->statements)
       if (c.pos == pos) {
-        st.cls = c.cls, st.code = c.code, st.pos = c.args;
-        st.handler = c.handler;
-        st.prepared = &c.expr;
-        st.memo = &c.memo;
+        take_kept(c, st);
         return;
       }
   }
@@ -305,11 +302,26 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
   st.handler = handler_of(st.cls, st.code);
   if (cache && line->statements.size() < kCachedStatements) {
     if (line->statements.capacity() < kCachedStatements) line->statements.reserve(kCachedStatements);
-    line->statements.push_back(
-        {static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(st.pos), st.cls, st.code, st.handler, {}, {}});
+    line->statements.push_back({static_cast<std::uint32_t>(pos), UINT32_MAX, static_cast<std::uint32_t>(st.pos),
+                                st.cls, st.code, st.handler, {}, {}});
     st.prepared = &line->statements.back().expr;
     st.memo = &line->statements.back().memo;
+    last_kept_ = &line->statements.back();
   }
+}
+
+inline __attribute__((always_inline)) void Interpreter::take_kept(CachedStatement& c, Statement& st) {
+  st.cls = c.cls, st.code = c.code, st.pos = c.args;
+  st.handler = c.handler;
+  st.prepared = &c.expr;
+  st.memo = &c.memo;
+  last_kept_ = &c;
+}
+
+inline __attribute__((always_inline)) CachedStatement* Interpreter::kept_at(std::size_t from) {
+  for (auto& c : cur_line_->statements)
+    if (c.from == from) return &c;
+  return nullptr;
 }
 
 void Interpreter::check_limits() {
@@ -348,6 +360,7 @@ bool Interpreter::begin_statement(Statement& st) {
       return false;
     }
   }
+  const std::size_t from = pos_;
   skip_blanks(cur_text_, pos_);
   // A line's first command runs even without arguments (.end_do, .exit, ...).
   if (pos_ >= cur_text_.size() && !at_head_) {
@@ -363,7 +376,9 @@ bool Interpreter::begin_statement(Statement& st) {
     start_program(name, args);
     return false;
   }
+  last_kept_ = nullptr;
   classify_here(cur_text_, pos_, st);
+  if (last_kept_) last_kept_->from = static_cast<std::uint32_t>(from);
   // A stored head of the ordinary kind is run from the line's record next time.
   if (head && cur_original_ && st.handler == cur_line_->head_handler && st.pos == pos_) {
     cur_line_->head_start = static_cast<std::uint32_t>(pos_);
@@ -397,6 +412,12 @@ void Interpreter::run_loop(std::size_t stop_calls) {
         st.handler = line.head_handler;
         st.prepared = &line.head_expr;
         st.memo = &line.head_memo;
+      } else if (CachedStatement* c; !at_head_ && !after_statement_ && cur_original_ && cur_line_ && (c = kept_at(pos_))) {
+        // A later statement of a stored line met at the same place as last time.
+        pos_ = c->pos;
+        st.text = cur_text_;
+        st.start = pos_;
+        take_kept(*c, st);
       } else if (!begin_statement(st)) {
         continue;
       }

@@ -167,10 +167,14 @@ class Interpreter {
   // Everything before a statement other than a kept line head: the `;` after the last one,
   // blanks, a quoted program name, classification. false: no statement to run here.
   bool begin_statement(Statement& st);
+  // The kept statement of the current line that the loop last met at from (null: none).
+  CachedStatement* kept_at(std::size_t from);
+  void take_kept(CachedStatement& c, Statement& st);
   void classify_here(std::string_view text, std::size_t pos, Statement& st);
   void check_limits();
   void push_level(std::unique_ptr<Program> program, std::string_view arguments);
 
+  CachedStatement* last_kept_ = nullptr;  // the kept statement classification last used
   std::size_t cur_index_ = 0;
   RunLine* cur_line_ = nullptr;  // the line at cur_index_ once loaded
   std::string_view cur_text_;

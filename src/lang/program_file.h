@@ -42,6 +42,7 @@ struct StatementMemo {
 // A statement start on a line whose class and code were already found.
 struct CachedStatement {
   std::uint32_t pos = 0;    // where the statement starts (blanks skipped)
+  std::uint32_t from = UINT32_MAX;  // where the loop last met it (before the blanks)
   std::uint32_t args = 0;   // first byte after its keyword
   std::uint8_t cls = 0, code = 0;
   Handler handler = nullptr;  // the handler of cls and code
