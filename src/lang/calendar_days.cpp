@@ -3,12 +3,12 @@
 #include "lang/calendar_days.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "lang/builtin_args.h"
 #include "lang/builtin_table.h"
 #include "lang/day_numbers.h"
+#include "platform/os/files.h"
 #include "shell/run_error.h"
 
 namespace telun::lang {
@@ -146,11 +146,9 @@ WorkingCalendar& working_calendar() {
 }
 
 void load_working_calendar(const std::string& host_path, int sets) {
-  std::ifstream file(host_path, std::ios::binary);
-  if (!file) raise_error(kErrCalendarFile, host_path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  working_calendar().load(text.str(), sets < 1 ? 1 : sets);
+  std::string text;
+  if (os::is_directory(host_path) || !os::read_file(host_path, text)) raise_error(kErrCalendarFile, host_path);
+  working_calendar().load(text, sets < 1 ? 1 : sets);
 }
 
 namespace {

@@ -1,12 +1,8 @@
 // message_file.cpp — writing and reading the indexed message file.
 #include "lang/message_file.h"
 
-#include <mutex>
 
 #include "platform/os/files.h"
-#include "platform/os/paths.h"
-#include "platform/os/process.h"
-#include "platform/os/text.h"
 
 namespace telun::lang {
 
@@ -68,20 +64,6 @@ std::optional<std::string> MessageFile::text(int m) const {
   };
   const std::size_t from = u16(m - 1), to = u16(m);
   return bytes_.substr(from, to - from);
-}
-
-std::optional<std::string> error_message_text(int number, const std::vector<std::string>& search_dirs) {
-  static std::once_flag loaded;
-  static MessageFile file;
-  std::call_once(loaded, [&] {
-    for (std::string dir : search_dirs) {
-      if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-      if (file.load_file(os::host_path(os::internal_to_utf8(dir + "chb.")))) return;
-    }
-    const std::string exe = os::executable_path();
-    file.load_file(exe.substr(0, exe.rfind('/') + 1) + "chb.");
-  });
-  return file.text(number);
 }
 
 }  // namespace telun::lang

@@ -37,9 +37,4 @@ class MessageFile {
   std::size_t count_ = 0;
 };
 
-// The text of run-time error `number` from the message file "chb.", looked for in the
-// search-path directories (Windows form) and then beside the run time; loaded once.
-// nullopt when there is no such file or it lacks the number.
-std::optional<std::string> error_message_text(int number, const std::vector<std::string>& search_dirs);
-
 }  // namespace telun::lang

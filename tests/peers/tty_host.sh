@@ -5,7 +5,8 @@ set -euo pipefail
 wintelun=$1
 work=$(mktemp -d)
 session=telun_tty_$$
-trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+tmux() { command tmux -L "$session" "$@"; }
+trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 cat > "$work/main.cmd" <<'PROG'
 .xyz 1 2 "Terminal host"
 .asks name Name:
