@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "lang/keywords.h"
+#include "lang/statement_text.h"
 #include "lang/tokeniser.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -12,12 +13,6 @@
 
 namespace telun::lang {
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 bool has_extension(std::string_view name, std::string_view ext) {
   return name.size() >= ext.size() && lower_internal(name.substr(name.size() - ext.size())) == ext;
@@ -132,23 +127,23 @@ bool ProgramReader::next_line(std::string& line) {
     if (!read_physical(line, from_program)) return false;
     if (from_program) ++line_number_;
     if (conditions_ && handle_conditional(line)) continue;
-    const std::string_view body = trim(line);
+    const std::string_view body = trim_blanks(line);
     if (begins_with_word(body, "/i,")) {
-      start_include(trim(body.substr(3)));
+      start_include(trim_blanks(body.substr(3)));
       continue;
     }
     if (library_open_ && body.starts_with("##")) {
-      start_member(trim(body.substr(2)));
+      start_member(trim_blanks(body.substr(2)));
       continue;
     }
-    if (hooks_.library_member && body.starts_with("##") && start_hooked_member(trim(body.substr(2)))) continue;
+    if (hooks_.library_member && body.starts_with("##") && start_hooked_member(trim_blanks(body.substr(2)))) continue;
     return true;
   }
 }
 
 // Conditional words and the lines of false sections; true when the line is consumed.
 bool ProgramReader::handle_conditional(std::string_view line) {
-  const std::string_view body = trim(line);
+  const std::string_view body = trim_blanks(line);
   const bool active = sections_.empty() || sections_.back().active;
   if (!body.starts_with('#')) return !active;
   const std::string lowered = lower_internal(body.substr(0, 8));
@@ -168,8 +163,8 @@ bool ProgramReader::handle_conditional(std::string_view line) {
     if (!active || !hooks_.evaluate_condition) return false;
     return hooks_.evaluate_condition(text).value_or(false);
   };
-  if (lowered.starts_with("#ifdef ")) return opens(defined_names().contains(trim(body.substr(7))));
-  if (lowered.starts_with("#ifndef ")) return opens(!defined_names().contains(trim(body.substr(8))));
+  if (lowered.starts_with("#ifdef ")) return opens(defined_names().contains(trim_blanks(body.substr(7))));
+  if (lowered.starts_with("#ifndef ")) return opens(!defined_names().contains(trim_blanks(body.substr(8))));
   if (lowered.starts_with("#if(")) return opens(evaluate(condition(3)));
   if (lowered.starts_with("#ifnot(")) {
     const bool known = active && hooks_.evaluate_condition && hooks_.evaluate_condition(condition(6)).has_value();
@@ -246,10 +241,10 @@ bool ProgramReader::start_member(std::string_view name) {
   std::string line, member;
   bool inside = false, found = false;
   while (text.next_line(line)) {
-    const std::string_view body = trim(line);
+    const std::string_view body = trim_blanks(line);
     if (body.starts_with("##")) {
       if (inside) break;
-      inside = found = lower_internal(trim(body.substr(2))) == wanted;
+      inside = found = lower_internal(trim_blanks(body.substr(2))) == wanted;
       continue;
     }
     if (inside) (member += line) += '\n';

@@ -36,12 +36,22 @@ inline std::string_view take_word(std::string_view text, std::size_t& pos) {
   return w;
 }
 
+inline std::string_view trim_left(std::string_view s) {
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+inline std::string_view trim_right(std::string_view s) {
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+inline std::string_view trim_blanks(std::string_view s) { return trim_right(trim_left(s)); }
+
 // The rest of the statement from pos with blanks at both ends removed.
 inline std::string_view rest_trimmed(std::string_view text, std::size_t pos) {
   skip_blanks(text, pos);
-  std::string_view r = text.substr(std::min(pos, text.size()));
-  while (!r.empty() && blank(r.back())) r.remove_suffix(1);
-  return r;
+  return trim_right(text.substr(std::min(pos, text.size())));
 }
 
 // Case-insensitive search for an ASCII needle.

@@ -6,22 +6,13 @@
 
 #include "lang/keywords.h"
 #include "lang/label_table.h"
+#include "lang/statement_text.h"
 #include "platform/os/text.h"
 
 namespace telun::lang {
 namespace {
 
 std::string to_utf8(std::string_view internal) { return os::internal_to_utf8(internal); }
-
-std::string_view trim_left(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  return s;
-}
-
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Commands whose trailing blanks are data: the screen-output commands, .gosub, `;` lines
 // and #wchar.
@@ -159,7 +150,7 @@ void SourceTokeniser::process_block_line(const std::string& line, int line_numbe
   switch (block_) {
     case Block::data: {
       const StatementClass sc = classify_statement(line);
-      const std::string_view args = trim_left(trim_right(std::string_view(line).substr(sc.args_start)));
+      const std::string_view args = trim_blanks(std::string_view(line).substr(sc.args_start));
       const bool disable_data = sc.cls == 6 && sc.code == 10 && lower_internal(args) == "data";
       const bool close = sc.cls == 6 && sc.code == 5;
       if (disable_data || close || begins_with_word(line, ".ddt")) {
@@ -194,7 +185,7 @@ void SourceTokeniser::process_block_line(const std::string& line, int line_numbe
       return;
     }
     case Block::module: {
-      const std::string_view body = trim_left(trim_right(line));
+      const std::string_view body = trim_blanks(line);
       if (!body.starts_with('%')) {
         check_module_parameter(line, line_number);
         sink_.emit(TokenisedLine::text(line), line_number);
@@ -281,7 +272,7 @@ void SourceTokeniser::process_statement(const std::string& line, int line_number
     emit_command(text, sc.args_start, 6, 47, line_number);
     return;
   }
-  const std::string_view args = trim_left(trim_right(std::string_view(text).substr(sc.args_start)));
+  const std::string_view args = trim_blanks(std::string_view(text).substr(sc.args_start));
   const bool opens_data = (sc.cls == 6 && sc.code == 9 && lower_internal(args) == "data") ||
                           (sc.cls == 6 && sc.code == 62);
   if (opens_data) {
