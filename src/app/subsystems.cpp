@@ -12,7 +12,6 @@
 #include "lang/screen_statements.h"
 #include "screen/charset.h"
 #include "screen/commands.h"
-#include "screen/kamenicky.h"
 #include "screen/screen.h"
 #include "screen/screen_dump.h"
 #include "shell/config.h"
@@ -48,28 +47,7 @@ void wire_screen() {
     return true;
   }});
   entry_hooks().screen_text = screen::dump_text;
-  entry_hooks().tty_screen = [] {
-    platform::TtyScreen out;
-    screen::Screen& s = screen::screen();
-    const platform::CanvasView view = s.canvas.view();
-    auto rgb = [&](std::uint32_t value) {
-      return view.bits_per_pixel == 24 || view.palette == nullptr ? value & 0xFFFFFF : view.palette[value & 255];
-    };
-    out.columns = s.columns;
-    out.rows = s.rows;
-    out.cell_width = s.cell_w;
-    out.cell_height = s.cell_h;
-    out.cells.resize(static_cast<std::size_t>(out.columns) * out.rows);
-    for (int r = 0; r < out.rows; ++r)
-      for (int c = 0; c < out.columns; ++c) {
-        const screen::Cell* cell = s.cell(r, c);
-        platform::TtyCell& t = out.cells[static_cast<std::size_t>(r) * out.columns + c];
-        t.ch = screen::kamenicky_to_unicode(static_cast<std::uint8_t>(cell->character));
-        t.fg = rgb(s.canvas.attribute_pixel(cell->attribute, false));
-        t.bg = rgb(s.canvas.attribute_pixel(cell->attribute, true));
-      }
-    return out;
-  };
+  entry_hooks().tty_screen = screen::terminal_view;
   entry_hooks().write_png = screen::write_png;
 }
 
