@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lang/compile_command.h"
+#include "lang/run_error.h"
 #include "platform/os/text.h"
 
 namespace telun::app {
@@ -49,6 +50,11 @@ int compile_tool_main(CompileTool tool, int argc, char** argv) {
   const std::string args = argument_text(argc, argv);
   const auto result = trtxt ? lang::trtxt_command(args, io) : lang::tlcmp_command(args, io);
   std::fflush(stdout);
+  if (result.error != 0) {
+    const std::string text = os::internal_to_utf8(lang::message_text(result.error));
+    std::fprintf(stderr, "%s: error %d%s%s\n", trtxt ? "trtxt" : "tlcmp", result.error, text.empty() ? "" : ": ",
+                 text.c_str());
+  }
   return result.exstat == 1 ? 0 : 1;
 }
 

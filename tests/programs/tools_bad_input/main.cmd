@@ -1,0 +1,1 @@
+.; nothing to run: the case checks the compile tools
