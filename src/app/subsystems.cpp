@@ -22,9 +22,11 @@ namespace {
 
 // Numbers and the init file's colours for the evaluators.
 void wire_values() {
-  shell::add_run_hooks({.configured = [](const shell::RunConfig& config) {
+  shell::RunHooks run;
+  run.configured = [](const shell::RunConfig& config) {
     lang::set_number_format(config.precision, config.floating_point);
-  }});
+  };
+  shell::add_run_hooks(std::move(run));
   auto& hooks = lang::eval_hooks();
   hooks.color_slot = [](int slot) {
     const auto& colors = shell::config().colors;
@@ -42,10 +44,12 @@ void wire_values() {
 
 // The character screen: set up after configuration, dumped at the end of a headless run.
 void wire_screen() {
-  shell::add_run_hooks({.start_screen = [](const shell::RunConfig& config) {
+  shell::RunHooks run;
+  run.start_screen = [](const shell::RunConfig& config) {
     screen::init_screen(config);
     return true;
-  }});
+  };
+  shell::add_run_hooks(std::move(run));
   entry_hooks().screen_text = screen::dump_text;
   entry_hooks().tty_screen = screen::terminal_view;
   entry_hooks().write_png = screen::write_png;

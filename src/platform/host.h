@@ -31,14 +31,6 @@ struct CanvasView {
   bool bottom_up = false;               // pixels holds the bottom row first (row y at height-1-y)
 };
 
-// Cells of the character screen, for hosts that show text rather than pixels (terminal) and
-// for the headless screen dump. Each cell is a Unicode code point and its attribute word.
-struct CellView {
-  const std::uint32_t* code_points = nullptr;
-  const std::uint16_t* attributes = nullptr;
-  int columns = 0, rows = 0;
-};
-
 enum class CaretShape { hidden, underline, half_block, block, vertical_bar };
 struct Caret {
   CaretShape shape = CaretShape::hidden;
@@ -108,8 +100,6 @@ class Host {
 
   // The canvas changed inside `dirty`; the host repaints it from `canvas` when it likes.
   virtual void canvas_changed(const CanvasView& canvas, const PixelRect& dirty) = 0;
-  // The cells changed (terminal hosts draw from these).
-  virtual void cells_changed(const CellView& cells) {}
   virtual void set_caret(const Caret& caret) = 0;
   virtual void set_mouse_cursor(MouseCursor cursor) {}
   virtual void beep() {}

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "platform/host.h"
-#include "screen/kamenicky.h"
 #include "screen/screen.h"
 #include "screen/screen_context.h"
 #include "screen/windows.h"
@@ -16,34 +15,6 @@ CaretState& caret_state() {
 }
 
 // Cells as code points, for hosts that draw text.
-struct CellMirror {
-  std::vector<std::uint32_t> code_points;
-  std::vector<std::uint16_t> attributes;
-};
-CellMirror& mirror() {
-  static CellMirror m;
-  return m;
-}
-
-void publish_cells(int first_row, int last_row) {
-  Screen& s = screen();
-  const int columns = s.columns, rows = s.rows;
-  CellMirror& m = mirror();
-  const std::size_t n = static_cast<std::size_t>(columns) * rows;
-  if (m.code_points.size() != n) {
-    m.code_points.assign(n, ' ');
-    m.attributes.assign(n, 0);
-    first_row = 0, last_row = rows - 1;
-  }
-  for (int r = std::max(0, first_row); r <= std::min(last_row, rows - 1); ++r)
-    for (int c = 0; c < columns; ++c) {
-      const Cell& cell = s.cells()[static_cast<std::size_t>(r) * columns + c];
-      m.code_points[static_cast<std::size_t>(r) * columns + c] = kamenicky_to_unicode(cell.character & 0xFF);
-      m.attributes[static_cast<std::size_t>(r) * columns + c] = cell.attribute;
-    }
-  platform::host().cells_changed({m.code_points.data(), m.attributes.data(), columns, rows});
-}
-
 void show_caret() {
   CaretState& c = caret_state();
   platform::Caret out;
@@ -128,7 +99,6 @@ void invalidate(int x, int width, int y, int height) {
     return;
   }
   platform::host().canvas_changed(s.canvas.view(), r);
-  publish_cells(r.y / s.cell_h, (r.y + r.height - 1) / s.cell_h);
 }
 
 void invalidate_rect(int left, int right, int top, int bottom) { invalidate(left, right - left, top, bottom - top); }
