@@ -10,6 +10,7 @@
 #include "lang/program_reader.h"
 #include "lang/statement_text.h"
 #include "lang/variables.h"
+#include "platform/os/system_info.h"
 #include "platform/os/text.h"
 #include "shell/run_error.h"
 
@@ -156,8 +157,8 @@ Outcome stmt_sete(Interpreter&, Statement& st) {
   if (st.pos < st.text.size() && st.text[st.pos] == '=') ++st.pos;
   const std::string env(rest_trimmed(st.text, st.pos));
   st.pos = st.text.size();
-  const char* v = std::getenv(os::internal_to_utf8(env).c_str());
-  variables().store_string(name, v ? os::utf8_to_internal(v) : std::string());
+  const auto v = os::environment_variable(os::internal_to_utf8(env));
+  variables().store_string(name, v ? os::utf8_to_internal(*v) : std::string());
   return Outcome::line_done;
 }
 

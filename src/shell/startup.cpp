@@ -35,8 +35,8 @@ constexpr std::uint64_t kMemoryMinimum = 10000;
 
 // The configured memory limit: WINTELUN_MEMORY_LIMIT in bytes (0 or unset: none).
 std::uint64_t configured_memory_limit() {
-  const char* v = std::getenv("WINTELUN_MEMORY_LIMIT");
-  return v ? std::strtoull(v, nullptr, 10) : 0;
+  const auto v = os::environment_variable("WINTELUN_MEMORY_LIMIT");
+  return v ? std::strtoull(v->c_str(), nullptr, 10) : 0;
 }
 
 // The small-block pool: a 256th of the memory, between 1 and 16 MiB.

@@ -47,6 +47,12 @@ std::string system_language() {
   return "";
 }
 
+std::optional<std::string> environment_variable(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  if (v == nullptr) return std::nullopt;
+  return std::string(v);
+}
+
 std::string system_version() {
   struct utsname u {};
   ::uname(&u);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace telun::os {
@@ -13,6 +14,8 @@ std::uint64_t available_physical_memory();
 std::string machine_identity();
 // The two-letter language of the user's locale ("cs", "en"; "" when none).
 std::string system_language();
+// An environment variable (UTF-8), nullopt when it is not set.
+std::optional<std::string> environment_variable(const std::string& name);
 // Kernel and distribution as one line ("Linux 6.1.0 / Debian GNU/Linux 12 (bookworm)").
 std::string system_version();
 
