@@ -9,6 +9,7 @@
 #include "lang/expr_value.h"
 #include "lang/keywords.h"
 #include "lang/options.h"
+#include "lang/statement_plan.h"
 #include "lang/statement_text.h"
 #include "lang/system_vars.h"
 #include "lang/variables.h"
@@ -218,6 +219,37 @@ Outcome stmt_ifnot(Interpreter& in, Statement& st) { return conditional(in, st, 
 // Background threads are not run by this build, so .ifnth acts as .if.
 Outcome stmt_ifnth(Interpreter& in, Statement& st) { return conditional(in, st, false); }
 
+// A planned .if: a tail of statements on the line (no block), the condition run in 64 bits.
+template <bool Invert>
+StepEnd step_if(Interpreter&, const PlanStep& step, std::size_t, std::size_t& at) {
+  bool holds;
+  if (!try_fast_condition(*step.prepared, holds)) return StepEnd::give_up;
+  if (holds != Invert) {
+    at = step.rest;
+    return StepEnd::go_on;
+  }
+  if (!step.branch) return StepEnd::line_done;
+  at = step.branch;
+  return StepEnd::go_on;
+}
+
+// The condition's place in the text, once read_condition kept it; false: no planned form.
+bool plan_condition(const Statement& st, PlanStep& step) {
+  const StatementMemo* m = st.memo;
+  if (!m || !m->cond_known || !*st.prepared || !has_fast_run(*st.prepared)) return false;
+  step.rest = static_cast<std::uint32_t>(m->cond_open + prepared_length(*st.prepared));
+  return true;
+}
+
+template <bool Invert>
+void plan_if(Interpreter&, const Statement& st, Outcome, PlanStep& step) {
+  const StatementMemo* m = st.memo;
+  if (!plan_condition(st, step) || !m->known || m->end != step.rest) return;
+  if (m->shape & (tail_empty | tail_block_here)) return;
+  step.branch = m->branch;
+  step.run = step_if<Invert>;
+}
+
 Outcome block_begin(Interpreter& in, Statement&) {
   ++in.level().block_depth;
   return Outcome::go_on;
@@ -274,6 +306,44 @@ Outcome stmt_end_do(Interpreter& in, Statement&) {
   in.jump_to({top.line, 0});
   return Outcome::jump;
 }
+
+// A planned .do: what stmt_do does when its condition runs in 64 bits and the line after
+// its .end_do is known.
+StepEnd step_do(Interpreter& in, const PlanStep& step, std::size_t index, std::size_t& at) {
+  bool holds;
+  if (!try_fast_condition(*step.prepared, holds)) return StepEnd::give_up;
+  RunLine& line = in.program().line(index);
+  if (!holds && line.match < 0) return StepEnd::give_up;
+  const bool again = !in.loops.empty() && in.loops.back().returning && in.loops.back().line == index &&
+                     in.loops.size() > in.level().loop_base;
+  if (again) {
+    in.loops.back().returning = false;
+  } else {
+    if (in.loops.size() >= kMaxLoops) return StepEnd::give_up;
+    in.loops.push_back({index, line.number, false});
+  }
+  if (holds) {
+    at = step.rest;
+    return StepEnd::go_on;
+  }
+  in.loops.pop_back();
+  at = static_cast<std::size_t>(line.match);
+  return StepEnd::jump;
+}
+
+void plan_do(Interpreter&, const Statement& st, Outcome, PlanStep& step) {
+  if (plan_condition(st, step)) step.run = step_do;
+}
+
+StepEnd step_end_do(Interpreter& in, const PlanStep&, std::size_t, std::size_t& at) {
+  if (loop_depth(in) == 0) return StepEnd::give_up;
+  LoopEntry& top = in.loops.back();
+  top.returning = true;
+  at = top.line;
+  return StepEnd::jump;
+}
+
+void plan_end_do(Interpreter&, const Statement&, Outcome, PlanStep& step) { step.run = step_end_do; }
 
 Outcome stmt_break(Interpreter& in, Statement& st) {
   std::int64_t n = 1;
@@ -650,6 +720,12 @@ void register_control_flow() {
   set_handler(6, 55, stmt_do);
   set_handler(6, 60, stmt_do);
   set_handler(6, 56, stmt_end_do);
+  set_planner(6, 16, plan_if<false>);
+  set_planner(6, 46, plan_if<true>);
+  set_planner(6, 79, plan_if<false>);
+  set_planner(6, 55, plan_do);
+  set_planner(6, 60, plan_do);
+  set_planner(6, 56, plan_end_do);
   set_handler(6, 57, stmt_break);
   set_handler(6, 58, stmt_continue);
   set_handler(6, 15, stmt_goto);

@@ -425,6 +425,25 @@ inline __attribute__((always_inline)) bool run_condition(const Tree& t) {
   return walk_condition(t);
 }
 
+// The numeric code of an assignment's whole expression into its targets.
+__attribute__((noinline)) bool run_fast_assignment_code(const Assignment& a) {
+  const Tree& t = *a.expr;
+  std::int64_t fast;
+  int places;
+  {
+    DepthGuard guard;
+    if (!run_node(t, t.nodes[t.root], a.places < 0 ? 0 : a.places, fast, places) ||
+        (a.places >= 0 && a.places != places))
+      return false;
+  }
+  VariableArea& area = variables();
+  for (const auto& target : a.targets) {
+    if (target.places < 0 || target.places == places) area.store_scaled(target.name, fast, places, target.slot);
+    else area.store_number(target.name, rescale(Num::scaled_value(fast, places), target.places), target.slot);
+  }
+  return true;
+}
+
 // The targets and expression of an uncached assignment, read and run from the text.
 void assign_from_text(std::string_view text, std::size_t& pos, bool string_value) {
   const std::vector<AssignTarget> targets = read_targets(text, pos);
@@ -440,21 +459,25 @@ void assign_from_text(std::string_view text, std::size_t& pos, bool string_value
   for (const auto& t : targets) area.store_number(t.name, t.places >= 0 ? rescale(value, t.places) : value);
 }
 
+// A number assignment run in 64 bits; false (nothing stored) when it needs the exact rules.
+inline __attribute__((always_inline)) bool run_fast_assignment(const Assignment& a) {
+  const Tree& t = *a.expr;
+  std::int64_t fast;
+  int places;
+  // A single target without declared places and a quick shape: stored in place.
+  if (a.quick_target && quick_number(t, fast, places)) {
+    const Assignment::Target& target = a.targets.front();
+    variables().store_scaled(target.name, fast, places, target.slot);
+    return true;
+  }
+  return run_fast_assignment_code(a);
+}
+
 // Runs an assignment; returns the characters it consumed.
 __attribute__((noinline)) std::size_t run_general_assignment(const Assignment& a, bool string_value);
 
 std::size_t run_assignment(const Assignment& a, bool string_value) {
-  // A single number target without declared places and a quick shape: stored in place.
-  if (!string_value && a.quick_target) {
-    const Tree& t = *a.expr;
-    std::int64_t fast;
-    int places;
-    if (quick_number(t, fast, places)) {
-      const Assignment::Target& target = a.targets.front();
-      variables().store_scaled(target.name, fast, places, target.slot);
-      return a.expr_offset + t.length;
-    }
-  }
+  if (!string_value && !a.dynamic && run_fast_assignment(a)) return a.expr_offset + a.expr->length;
   return run_general_assignment(a, string_value);
 }
 
@@ -469,23 +492,7 @@ std::size_t run_general_assignment(const Assignment& a, bool string_value) {
     const std::string value = run_string(*a.expr);
     for (const auto& t : a.targets) area.store_string(t.name, value);
   } else {
-    const Tree& t = *a.expr;
-    std::int64_t fast;
-    int places;
-    bool done;
-    {
-      DepthGuard guard;
-      done = run_node(t, t.nodes[t.root], a.places < 0 ? 0 : a.places, fast, places) &&
-             (a.places < 0 || a.places == places);
-    }
-    if (done) {
-      for (const auto& target : a.targets) {
-        if (target.places < 0 || target.places == places) area.store_scaled(target.name, fast, places, target.slot);
-        else area.store_number(target.name, rescale(Num::scaled_value(fast, places), target.places), target.slot);
-      }
-      return a.expr_offset + t.length;
-    }
-    const Num value = run_number(t, a.places);
+    const Num value = run_number(*a.expr, a.places);
     for (const auto& t : a.targets)
       area.store_number(t.name, t.places >= 0 && t.places != value.places ? rescale(value, t.places) : value, t.slot);
   }
@@ -565,6 +572,84 @@ bool eval_condition(const Prepared& p, std::size_t& pos) {
 }
 void assign(const Prepared& p, std::size_t& pos) {
   pos += run_assignment(*p.assignment_, p.kind_ == Prepared::Kind::assign_string);
+}
+
+bool has_fast_run(const Prepared& p) {
+  if (p.kind_ == Prepared::Kind::assign_number) {
+    const Assignment& a = *p.assignment_;
+    return !a.dynamic && (a.quick_target || a.expr->nodes[a.expr->root].fast_begin >= 0);
+  }
+  if (p.kind_ == Prepared::Kind::condition) {
+    const Tree& t = *p.tree_;
+    return t.quick.kind == QuickShape::compare || (t.root >= 0 && t.nodes[t.root].op == Op::compare);
+  }
+  return false;
+}
+
+namespace {
+
+// The operand of a quick shape when it is a constant or a variable whose slot is still good
+// (the binary format): no lookups, no calls.
+inline __attribute__((always_inline)) bool slot_operand(const Tree& t, const VariableArea& area, const FastOp& op,
+                                                        std::int64_t& v, int& p) {
+  if (op.source == FastOp::constant) {
+    v = op.value, p = op.places;
+    return true;
+  }
+  return area.slot_scaled(t.nodes[op.node].slot, v, p);
+}
+
+// A quick shape's value from constants and good slots only; false: the full run decides.
+inline __attribute__((always_inline)) bool slot_number(const Tree& t, const VariableArea& area, std::int64_t& value,
+                                                       int& places) {
+  std::int64_t b;
+  int pb;
+  if (!slot_operand(t, area, t.quick.left, value, places)) return false;
+  if (t.quick.kind == QuickShape::lone) return true;
+  if (!slot_operand(t, area, t.quick.right, b, pb) || places != pb) return false;
+  const bool over = t.quick.kind == QuickShape::add ? __builtin_add_overflow(value, b, &value)
+                                                    : __builtin_sub_overflow(value, b, &value);
+  return !over && value != INT64_MIN;
+}
+
+__attribute__((noinline)) bool try_fast_assignment_fully(const Assignment& a) { return run_fast_assignment(a); }
+
+__attribute__((noinline)) bool try_fast_condition_fully(const Tree& t, bool& holds) {
+  if (t.quick.kind == QuickShape::compare) return quick_test(t, holds);
+  DepthGuard guard;
+  return fast_compare(t, t.nodes[t.root], holds);
+}
+
+}  // namespace
+
+bool try_fast_assignment(const Prepared& p) {
+  const Assignment& a = *p.assignment_;
+  VariableArea& area = variables();
+  if (a.quick_target && number_format().binary() && !area.on_store) {
+    std::int64_t value;
+    int places;
+    if (slot_number(*a.expr, area, value, places) && area.store_scaled_in_slot(a.targets.front().slot, value, places))
+      return true;
+  }
+  return try_fast_assignment_fully(a);
+}
+
+bool try_fast_condition(const Prepared& p, bool& holds) {
+  const Tree& t = *p.tree_;
+  if (t.quick.kind == QuickShape::compare && number_format().binary()) {
+    const VariableArea& area = variables();
+    std::int64_t a, b;
+    int pa, pb;
+    if (slot_operand(t, area, t.quick.left, a, pa) && slot_operand(t, area, t.quick.right, b, pb) && pa == pb) {
+      holds = order_holds(t.quick.cmp, a < b ? -1 : a > b ? 1 : 0);
+      return true;
+    }
+  }
+  return try_fast_condition_fully(t, holds);
+}
+
+std::size_t prepared_length(const Prepared& p) {
+  return p.assignment_ ? p.assignment_->expr_offset + p.assignment_->expr->length : p.tree_->length;
 }
 
 bool condition_holds(std::string_view condition_text) {

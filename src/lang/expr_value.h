@@ -89,6 +89,10 @@ class Prepared {
   friend Value eval_value(const Prepared&, std::size_t&);
   friend bool eval_condition(const Prepared&, std::size_t&);
   friend void assign(const Prepared&, std::size_t&);
+  friend bool has_fast_run(const Prepared&);
+  friend bool try_fast_assignment(const Prepared&);
+  friend bool try_fast_condition(const Prepared&, bool&);
+  friend std::size_t prepared_length(const Prepared&);
   Kind kind_ = Kind::number;
   int target_places_ = -1;
   std::shared_ptr<const Tree> tree_;
@@ -110,6 +114,16 @@ std::string eval_string(const Prepared& string, std::size_t& pos);
 Value eval_value(const Prepared& value, std::size_t& pos);
 bool eval_condition(const Prepared& condition, std::size_t& pos);
 void assign(const Prepared& assignment, std::size_t& pos);
+
+// The 64-bit runs of prepared texts, for statements that repeat without their handler: each
+// does what the run above does when every value is a plain 64-bit number and no exact rule
+// is needed, and otherwise does nothing and returns false (the caller runs the text).
+// Whether an assignment (number) or condition has such a run at all:
+bool has_fast_run(const Prepared& prepared);
+bool try_fast_assignment(const Prepared& assignment);
+bool try_fast_condition(const Prepared& condition, bool& holds);
+// The length of the text a prepared handle reads.
+std::size_t prepared_length(const Prepared& prepared);
 
 // Drops every parsed expression (for tests and after a program is replaced).
 void clear_expression_cache();

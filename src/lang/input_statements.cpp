@@ -8,6 +8,7 @@
 #include "lang/interactive.h"
 #include "lang/options.h"
 #include "lang/program_reader.h"
+#include "lang/statement_plan.h"
 #include "lang/statement_text.h"
 #include "lang/variables.h"
 #include "platform/os/system_info.h"
@@ -37,6 +38,16 @@ Outcome run_assignment(Statement& st, bool string) {
 Outcome stmt_setn(Interpreter&, Statement& st) { return run_assignment(st, false); }
 Outcome stmt_sets(Interpreter&, Statement& st) { return run_assignment(st, true); }
 
+StepEnd step_setn(Interpreter&, const PlanStep& step, std::size_t, std::size_t&) {
+  return try_fast_assignment(*step.prepared) ? StepEnd::next : StepEnd::give_up;
+}
+
+void plan_setn(Interpreter&, const Statement& st, Outcome o, PlanStep& step) {
+  if (o != Outcome::next || !*st.prepared || !has_fast_run(*st.prepared)) return;
+  plan_end_at(st, step);
+  step.run = step_setn;
+}
+
 Outcome stmt_sett(Interpreter&, Statement& st) {
   variables().store_logical(variable_name(st), true);
   return Outcome::next;
@@ -64,21 +75,50 @@ const std::string& step_target(Statement& st, int delta, std::string& scratch) {
   return st.memo->name;
 }
 
+// Adds delta to a number variable; false (nothing changed) when there is none of that name.
+inline bool step_variable(const std::string& name, VarSlot& slot, int delta) {
+  VariableArea& area = variables();
+  const Lookup l = area.find(name, slot);
+  if (!l.found || l.type != VarType::number) return false;
+  if (!area.step_number_at(l.value, delta)) area.set_number_at(l.value, add(area.number_at(l.value), Num::integer(delta)));
+  if (area.on_store) area.on_store(name);
+  return true;
+}
+
 Outcome step(Statement& st, int delta) {
   std::string scratch;
   const std::string& name = step_target(st, delta, scratch);
-  VariableArea& area = variables();
   VarSlot unkept;
-  VarSlot& slot = st.memo ? st.memo->slot : unkept;
-  const Lookup l = area.find(name, slot);
-  if (!l.found || l.type != VarType::number) raise_error(kErrNoSuchVariable, name);
-  if (!area.step_number_at(l.value, delta)) area.set_number_at(l.value, add(area.number_at(l.value), Num::integer(delta)));
-  if (area.on_store) area.on_store(name);
+  if (!step_variable(name, st.memo ? st.memo->slot : unkept, delta)) raise_error(kErrNoSuchVariable, name);
   return Outcome::next;
 }
 
 Outcome stmt_inc(Interpreter&, Statement& st) { return step(st, 1); }
 Outcome stmt_dec(Interpreter&, Statement& st) { return step(st, -1); }
+
+__attribute__((noinline)) bool step_variable_fully(StatementMemo& memo, int delta) {
+  return step_variable(memo.name, memo.slot, delta);
+}
+
+template <int Delta>
+StepEnd step_planned(Interpreter&, const PlanStep& step, std::size_t, std::size_t&) {
+  // A whole number in a good slot, no watch hook: added in place.
+  VariableArea& area = variables();
+  const VarSlot& slot = step.memo->slot;
+  std::int64_t v;
+  int places;
+  if (!area.on_store && area.slot_scaled(slot, v, places) && places == 0 && !__builtin_add_overflow(v, Delta, &v) &&
+      v != INT64_MIN && area.store_scaled_in_slot(slot, v, 0))
+    return StepEnd::next;
+  return step_variable_fully(*step.memo, Delta) ? StepEnd::next : StepEnd::give_up;
+}
+
+template <int Delta>
+void plan_step(Interpreter&, const Statement& st, Outcome o, PlanStep& step) {
+  if (o != Outcome::next || !st.memo || !st.memo->known) return;
+  plan_end_at(st, step);
+  step.run = step_planned<Delta>;
+}
 
 // The prompt text after the variable name; a bracketed part right after the keyword is
 // passed over by .askn and .asks.
@@ -186,6 +226,9 @@ void register_input_statements() {
   set_handler(6, 29, stmt_setf);
   set_handler(6, 21, stmt_inc);
   set_handler(6, 8, stmt_dec);
+  set_planner(6, 30, plan_setn);
+  set_planner(6, 21, plan_step<1>);
+  set_planner(6, 8, plan_step<-1>);
   set_handler(6, 1, stmt_ask);
   set_handler(6, 49, stmt_askt);
   set_handler(6, 2, stmt_askn);

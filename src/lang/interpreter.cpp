@@ -105,6 +105,7 @@ void Interpreter::push_level(std::unique_ptr<Program> program, std::string_view 
   // The caller's current line is kept by its level's next_line; the position inside it is lost
   // (a program call ends its line).
   levels.push_back(std::move(lv));
+  ++program_starts_;
   exhausted_ = true;
 }
 
@@ -266,11 +267,13 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
     st.pos = pos;
     st.prepared = cur_original_ ? &line->head_expr : nullptr;
     st.memo = cur_original_ ? &line->head_memo : nullptr;
+    st.plan = cur_original_ ? &line->head_step : nullptr;
     if (st.cls == 0 && pos < text.size() && (text[pos] == '{' || text[pos] == '}')) {
       st.cls = 15;
       st.code = text[pos] == '{' ? 1 : 3;
       st.pos = pos + 1;
       st.handler = handler_of(st.cls, st.code);
+      st.plan = nullptr;
       return;
     }
     // The keyword is the stored one even when the text was joined or substituted.
@@ -288,6 +291,7 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
   }
   st.prepared = nullptr;
   st.memo = nullptr;
+  st.plan = nullptr;
   const char first = text[pos];
   if (first == '{' || first == '}') {
     st.cls = 15;  // braces are the block words .begin and .end
@@ -303,9 +307,10 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
   if (cache && line->statements.size() < kCachedStatements) {
     if (line->statements.capacity() < kCachedStatements) line->statements.reserve(kCachedStatements);
     line->statements.push_back({static_cast<std::uint32_t>(pos), UINT32_MAX, static_cast<std::uint32_t>(st.pos),
-                                st.cls, st.code, st.handler, {}, {}});
+                                st.cls, st.code, st.handler, {}, {}, {}});
     st.prepared = &line->statements.back().expr;
     st.memo = &line->statements.back().memo;
+    st.plan = &line->statements.back().step;
     last_kept_ = &line->statements.back();
   }
 }
@@ -315,6 +320,7 @@ inline __attribute__((always_inline)) void Interpreter::take_kept(CachedStatemen
   st.handler = c.handler;
   st.prepared = &c.expr;
   st.memo = &c.memo;
+  st.plan = &c.step;
   last_kept_ = &c;
 }
 
@@ -343,6 +349,7 @@ inline __attribute__((always_inline)) Outcome Interpreter::execute(Statement& st
       st.pos = p + 1;
       st.prepared = nullptr;  // the kept parse is the first argument group's
       st.memo = nullptr;
+      st.plan = nullptr;
       continue;  // the same command on the next argument group
     }
     st.pos = p;
@@ -399,21 +406,32 @@ void Interpreter::run_loop(std::size_t stop_calls) {
       check_limits();
     }
     Outcome o;
+    const bool may_plan = !skip_plan_;
+    skip_plan_ = false;
     try {
       if (at_head_ && cur_original_ && cur_line_->head_plain) {
         // The stored first statement of a line: everything about it is kept with the line.
         RunLine& line = *cur_line_;
+        if (line.head_step.run && may_plan) {
+          run_planned(&line.head_step, std::string_view::npos);
+          continue;
+        }
         at_head_ = false;
         pos_ = line.head_start;
-        st.text = cur_text_;
+        st.text = line.line.args;  // equal to cur_text_; read from the line, not the fresh store
         st.start = st.pos = pos_;
         st.cls = line.line.cls;
         st.code = line.line.code;
         st.handler = line.head_handler;
         st.prepared = &line.head_expr;
         st.memo = &line.head_memo;
+        st.plan = &line.head_step;
       } else if (CachedStatement* c; !at_head_ && !after_statement_ && cur_original_ && cur_line_ && (c = kept_at(pos_))) {
         // A later statement of a stored line met at the same place as last time.
+        if (c->step.run && may_plan) {
+          run_planned(&c->step, pos_);
+          continue;
+        }
         pos_ = c->pos;
         st.text = cur_text_;
         st.start = pos_;
@@ -421,7 +439,10 @@ void Interpreter::run_loop(std::size_t stop_calls) {
       } else if (!begin_statement(st)) {
         continue;
       }
+      const bool plan_it = st.plan && !st.plan->tried;
+      const std::uint64_t starts = program_starts_;
       o = execute(st);
+      if (plan_it && starts == program_starts_) plan_statement(st, o);
     } catch (const RunError& e) {
       if (!handle_error(e.number, e.detail)) {
         stopped_by_error = true;
@@ -454,6 +475,19 @@ void Interpreter::run_loop(std::size_t stop_calls) {
       case Outcome::leave:
         return;
     }
+  }
+}
+
+void Interpreter::plan_statement(Statement& st, Outcome o) {
+  // No program started meanwhile, so the statement's program is still there (an ended
+  // level is never replaced without a start); a terminal's lines move as it grows.
+  if (levels.empty() || st.plan == nullptr || program().is_terminal() || !st.prepared) return;
+  if (o == Outcome::end_program || o == Outcome::leave) return;
+  st.plan->tried = true;
+  if (const Planner planner = planner_of(st.cls, st.code)) {
+    st.plan->prepared = st.prepared;
+    st.plan->memo = st.memo;
+    planner(*this, st, o, *st.plan);
   }
 }
 

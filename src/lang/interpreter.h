@@ -45,6 +45,8 @@ struct Statement {
   // What the handler learnt about this statement's text on an earlier run, kept with the
   // program line under the same condition as prepared (null: work it out from the text).
   StatementMemo* memo = nullptr;
+  // Its planned step, kept with the program line under the same condition (null: none).
+  PlanStep* plan = nullptr;
 };
 
 
@@ -172,6 +174,12 @@ class Interpreter {
   void take_kept(CachedStatement& c, Statement& st);
   void classify_here(std::string_view text, std::size_t pos, Statement& st);
   void check_limits();
+  // Runs planned steps from the current line's statement `step` (which starts at text
+  // position from, or is the line's head when from is npos) until one gives up or leads
+  // to a statement without a step; leaves the loop's state at that statement.
+  void run_planned(PlanStep* step, std::size_t from);
+  // After execute(): lets the statement's family plan it.
+  void plan_statement(Statement& st, Outcome o);
   void push_level(std::unique_ptr<Program> program, std::string_view arguments);
 
   CachedStatement* last_kept_ = nullptr;  // the kept statement classification last used
@@ -186,6 +194,8 @@ class Interpreter {
   bool exhausted_ = true;
   bool after_statement_ = false;
   bool at_head_ = false;        // the next statement is the line's first (classified already)
+  bool skip_plan_ = false;
+  std::uint64_t program_starts_ = 0;  // programs pushed so far (a statement's plan stays valid)      // the next statement runs through its handler (its step gave up)
   unsigned ticks_left_ = kStatementsBetweenChecks;
 };
 

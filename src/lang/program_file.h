@@ -12,6 +12,7 @@
 #include "lang/expr_value.h"
 #include "lang/label_table.h"
 #include "lang/program_lookup.h"
+#include "lang/statement_plan.h"
 #include "lang/tokenised_line.h"
 #include "lang/variables.h"
 
@@ -48,6 +49,7 @@ struct CachedStatement {
   Handler handler = nullptr;  // the handler of cls and code
   Prepared expr;            // the statement's expression, parsed on its first run
   StatementMemo memo;
+  PlanStep step;            // its planned step, once its family made one
 };
 
 // At most this many statements of one line keep their classification; the vector is
@@ -77,6 +79,7 @@ struct RunLine {
   std::uint32_t head_start = 0;  // where the first statement's text starts (blanks skipped)
   Prepared head_expr;        // the first statement's expression, parsed on its first run
   StatementMemo head_memo;
+  PlanStep head_step;        // the first statement's planned step
   bool command() const { return line.kind == LineKind::command; }
 };
 

@@ -148,14 +148,20 @@ class VariableArea {
   }
   // The same for the scaled decimal value × 10^-places (places 0..59).
   void store_scaled(std::string_view name, std::int64_t value, int places, VarSlot& slot) {
-    if (slot.generation == generation_ && slot.type == VarType::number && number_format().binary()) {
-      const std::int32_t tag = places;
-      std::memcpy(&bytes_[slot.value], &value, 8);
-      std::memcpy(&bytes_[slot.value + 8], &tag, 4);
+    if (store_scaled_in_slot(slot, value, places)) {
       if (on_store) on_store(name);
       return;
     }
     store_number(name, Num::scaled_value(value, places), slot);
+  }
+  // The same straight into a slot that is still good, without the watch hook; false:
+  // nothing stored (store through the name).
+  bool store_scaled_in_slot(const VarSlot& slot, std::int64_t value, int places) {
+    if (slot.generation != generation_ || slot.type != VarType::number || !number_format().binary()) return false;
+    const std::int32_t tag = places;
+    std::memcpy(&bytes_[slot.value], &value, 8);
+    std::memcpy(&bytes_[slot.value + 8], &tag, 4);
+    return true;
   }
   // Removes a variable of the current level (false when it is not there).
   bool remove(std::string_view name);

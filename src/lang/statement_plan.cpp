@@ -1,0 +1,29 @@
+// statement_plan.cpp — the planners of the command families by class and code.
+#include "lang/statement_plan.h"
+
+#include "lang/dispatch.h"
+#include "lang/interpreter.h"
+
+namespace telun::lang {
+namespace {
+
+Planner g_planners[kHandlerClasses * kHandlerCodes];
+
+}  // namespace
+
+void set_planner(int cls, int code, Planner planner) {
+  if (cls >= 0 && cls < kHandlerClasses && code >= 0 && code < kHandlerCodes)
+    g_planners[cls * kHandlerCodes + code] = planner;
+}
+
+Planner planner_of(int cls, int code) {
+  return cls >= 0 && cls < kHandlerClasses && code >= 0 && code < kHandlerCodes ? g_planners[cls * kHandlerCodes + code]
+                                                                                : nullptr;
+}
+
+void plan_end_at(const Statement& st, PlanStep& step) {
+  step.end = static_cast<std::uint32_t>(st.pos);
+  step.semicolon = st.pos < st.text.size() && st.text[st.pos] == ';';
+}
+
+}  // namespace telun::lang

@@ -1,0 +1,53 @@
+// statement_plan.h — planned statements: after a stored statement has run once through its
+// handler, a family may give it a step that does the same for its common forms (a number
+// assignment or condition that runs in 64 bits, a loop word) without reading the statement
+// again. The statement loop then runs chains of steps from line to line and hands a
+// statement back to its handler whenever a step gives up.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace telun::lang {
+
+class Interpreter;
+class Prepared;
+struct Statement;
+struct StatementMemo;
+enum class Outcome;
+
+// What a step did; `at` is a text position (go_on) or a line index (jump).
+enum class StepEnd : std::uint8_t {
+  next,       // the statement ended at end: the one after `;` runs next, else the next line
+  go_on,      // the rest of the line from at is the next statement
+  line_done,  // the next line
+  jump,       // the head of line at (as a jump to its start)
+  give_up,    // nothing was done: the statement runs through its handler
+};
+
+struct PlanStep;
+// A step never raises an error and changes nothing when it gives up. index: the line's.
+using StepFn = StepEnd (*)(Interpreter&, const PlanStep&, std::size_t index, std::size_t& at);
+
+struct PlanStep {
+  StepFn run = nullptr;        // null: not planned
+  bool tried = false;          // its family has looked at it
+  bool semicolon = false;      // next: a `;` is at end
+  std::uint32_t end = 0;       // next: where the statement ends (blanks after it passed over)
+  std::uint32_t rest = 0;      // conditions: where the text after the condition starts
+  std::uint32_t branch = 0;    // .if: where the text after " .else" starts (0: none)
+  const Prepared* prepared = nullptr;  // the statement's parsed expression
+  StatementMemo* memo = nullptr;       // what its handler learnt about its text
+};
+
+// A family's planner: called once after the statement ran through its handler with the
+// outcome o (st.pos where the handler left it); fills step.run when the statement has a step.
+using Planner = void (*)(Interpreter&, const Statement& st, Outcome o, PlanStep& step);
+
+void set_planner(int cls, int code, Planner planner);
+Planner planner_of(int cls, int code);
+
+// For planners: the statement ended where st.pos is (end and semicolon).
+void plan_end_at(const Statement& st, PlanStep& step);
+
+}  // namespace telun::lang
