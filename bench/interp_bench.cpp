@@ -2,12 +2,14 @@
 // from source and compiled, beside the same loop in C++, Lua 5.4 and Python 3 in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "lang/compile_command.h"
 #include "lang/decimal.h"
@@ -135,10 +137,15 @@ void BM_Python(benchmark::State& state) { run_external(state, "python3 loop.py 2
 
 }  // namespace
 
-BENCHMARK(BM_Cpp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TelunSource)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_TelunCompiled)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Lua)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK(BM_Python)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+// The machine this runs on is shared: each is run five times and the fastest run counts.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+#define TELUN_LOOP_BENCH(name) \
+  BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest)
+
+TELUN_LOOP_BENCH(BM_Cpp);
+TELUN_LOOP_BENCH(BM_TelunSource)->Iterations(1);
+TELUN_LOOP_BENCH(BM_TelunCompiled)->Iterations(1);
+TELUN_LOOP_BENCH(BM_Lua)->Iterations(1)->UseManualTime();
+TELUN_LOOP_BENCH(BM_Python)->Iterations(1)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -221,16 +221,11 @@ Outcome stmt_ifnth(Interpreter& in, Statement& st) { return conditional(in, st, 
 
 // A planned .if: a tail of statements on the line (no block), the condition run in 64 bits.
 template <bool Invert>
-StepEnd step_if(Interpreter&, const PlanStep& step, std::size_t, std::size_t& at) {
+StepResult step_if(Interpreter& in, const PlanStep& step, std::size_t) {
   bool holds;
-  if (!try_fast_condition(*step.prepared, holds)) return StepEnd::give_up;
-  if (holds != Invert) {
-    at = step.rest;
-    return StepEnd::go_on;
-  }
-  if (!step.branch) return StepEnd::line_done;
-  at = step.branch;
-  return StepEnd::go_on;
+  if (!try_fast_condition(*step.prepared, in.vars, holds)) return {StepEnd::give_up};
+  if (holds != Invert) return {StepEnd::rest};
+  return {step.branch ? StepEnd::branch : StepEnd::line_done};
 }
 
 // The condition's place in the text, once read_condition kept it; false: no planned form.
@@ -309,38 +304,33 @@ Outcome stmt_end_do(Interpreter& in, Statement&) {
 
 // A planned .do: what stmt_do does when its condition runs in 64 bits and the line after
 // its .end_do is known.
-StepEnd step_do(Interpreter& in, const PlanStep& step, std::size_t index, std::size_t& at) {
+StepResult step_do(Interpreter& in, const PlanStep& step, std::size_t index) {
   bool holds;
-  if (!try_fast_condition(*step.prepared, holds)) return StepEnd::give_up;
+  if (!try_fast_condition(*step.prepared, in.vars, holds)) return {StepEnd::give_up};
   RunLine& line = in.program().line(index);
-  if (!holds && line.match < 0) return StepEnd::give_up;
+  if (!holds && line.match < 0) return {StepEnd::give_up};
   const bool again = !in.loops.empty() && in.loops.back().returning && in.loops.back().line == index &&
                      in.loops.size() > in.level().loop_base;
   if (again) {
     in.loops.back().returning = false;
   } else {
-    if (in.loops.size() >= kMaxLoops) return StepEnd::give_up;
+    if (in.loops.size() >= kMaxLoops) return {StepEnd::give_up};
     in.loops.push_back({index, line.number, false});
   }
-  if (holds) {
-    at = step.rest;
-    return StepEnd::go_on;
-  }
+  if (holds) return {StepEnd::rest};
   in.loops.pop_back();
-  at = static_cast<std::size_t>(line.match);
-  return StepEnd::jump;
+  return {StepEnd::jump, static_cast<std::size_t>(line.match)};
 }
 
 void plan_do(Interpreter&, const Statement& st, Outcome, PlanStep& step) {
   if (plan_condition(st, step)) step.run = step_do;
 }
 
-StepEnd step_end_do(Interpreter& in, const PlanStep&, std::size_t, std::size_t& at) {
-  if (loop_depth(in) == 0) return StepEnd::give_up;
+StepResult step_end_do(Interpreter& in, const PlanStep&, std::size_t) {
+  if (loop_depth(in) == 0) return {StepEnd::give_up};
   LoopEntry& top = in.loops.back();
   top.returning = true;
-  at = top.line;
-  return StepEnd::jump;
+  return {StepEnd::jump, top.line};
 }
 
 void plan_end_do(Interpreter&, const Statement&, Outcome, PlanStep& step) { step.run = step_end_do; }

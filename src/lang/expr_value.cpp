@@ -371,17 +371,6 @@ bool test(const Tree& t, int i) {
   }
 }
 
-bool order_holds(Compare op, int c) {
-  switch (op) {
-    case Compare::ne: return c != 0;
-    case Compare::lt: return c < 0;
-    case Compare::le: return c <= 0;
-    case Compare::ge: return c >= 0;
-    case Compare::gt: return c > 0;
-    default: return c == 0;
-  }
-}
-
 std::string number_text(const Num& num) { return to_text(num); }
 
 namespace {
@@ -622,9 +611,8 @@ __attribute__((noinline)) bool try_fast_condition_fully(const Tree& t, bool& hol
 
 }  // namespace
 
-bool try_fast_assignment(const Prepared& p) {
+bool try_fast_assignment(const Prepared& p, VariableArea& area) {
   const Assignment& a = *p.assignment_;
-  VariableArea& area = variables();
   if (a.quick_target && number_format().binary() && !area.on_store) {
     std::int64_t value;
     int places;
@@ -634,10 +622,9 @@ bool try_fast_assignment(const Prepared& p) {
   return try_fast_assignment_fully(a);
 }
 
-bool try_fast_condition(const Prepared& p, bool& holds) {
+bool try_fast_condition(const Prepared& p, const VariableArea& area, bool& holds) {
   const Tree& t = *p.tree_;
   if (t.quick.kind == QuickShape::compare && number_format().binary()) {
-    const VariableArea& area = variables();
     std::int64_t a, b;
     int pa, pb;
     if (slot_operand(t, area, t.quick.left, a, pa) && slot_operand(t, area, t.quick.right, b, pb) && pa == pb) {

@@ -67,6 +67,7 @@ void assign_string(std::string_view text, std::size_t& pos);
 // usable after clear_expression_cache(). A default-constructed handle may not be run.
 struct Tree;
 struct Assignment;
+class VariableArea;
 class Prepared {
  public:
   enum class Kind : std::uint8_t { number, string, value, condition, assign_number, assign_string };
@@ -90,8 +91,8 @@ class Prepared {
   friend bool eval_condition(const Prepared&, std::size_t&);
   friend void assign(const Prepared&, std::size_t&);
   friend bool has_fast_run(const Prepared&);
-  friend bool try_fast_assignment(const Prepared&);
-  friend bool try_fast_condition(const Prepared&, bool&);
+  friend bool try_fast_assignment(const Prepared&, VariableArea&);
+  friend bool try_fast_condition(const Prepared&, const VariableArea&, bool&);
   friend std::size_t prepared_length(const Prepared&);
   Kind kind_ = Kind::number;
   int target_places_ = -1;
@@ -120,8 +121,9 @@ void assign(const Prepared& assignment, std::size_t& pos);
 // is needed, and otherwise does nothing and returns false (the caller runs the text).
 // Whether an assignment (number) or condition has such a run at all:
 bool has_fast_run(const Prepared& prepared);
-bool try_fast_assignment(const Prepared& assignment);
-bool try_fast_condition(const Prepared& condition, bool& holds);
+// area: the interpreter's variables(), passed in by the statement loop.
+bool try_fast_assignment(const Prepared& assignment, VariableArea& area);
+bool try_fast_condition(const Prepared& condition, const VariableArea& area, bool& holds);
 // The length of the text a prepared handle reads.
 std::size_t prepared_length(const Prepared& prepared);
 

@@ -38,8 +38,8 @@ Outcome run_assignment(Statement& st, bool string) {
 Outcome stmt_setn(Interpreter&, Statement& st) { return run_assignment(st, false); }
 Outcome stmt_sets(Interpreter&, Statement& st) { return run_assignment(st, true); }
 
-StepEnd step_setn(Interpreter&, const PlanStep& step, std::size_t, std::size_t&) {
-  return try_fast_assignment(*step.prepared) ? StepEnd::next : StepEnd::give_up;
+StepResult step_setn(Interpreter& in, const PlanStep& step, std::size_t) {
+  return {try_fast_assignment(*step.prepared, in.vars) ? StepEnd::next : StepEnd::give_up};
 }
 
 void plan_setn(Interpreter&, const Statement& st, Outcome o, PlanStep& step) {
@@ -101,16 +101,16 @@ __attribute__((noinline)) bool step_variable_fully(StatementMemo& memo, int delt
 }
 
 template <int Delta>
-StepEnd step_planned(Interpreter&, const PlanStep& step, std::size_t, std::size_t&) {
+StepResult step_planned(Interpreter& in, const PlanStep& step, std::size_t) {
   // A whole number in a good slot, no watch hook: added in place.
-  VariableArea& area = variables();
+  VariableArea& area = in.vars;
   const VarSlot& slot = step.memo->slot;
   std::int64_t v;
   int places;
   if (!area.on_store && area.slot_scaled(slot, v, places) && places == 0 && !__builtin_add_overflow(v, Delta, &v) &&
       v != INT64_MIN && area.store_scaled_in_slot(slot, v, 0))
-    return StepEnd::next;
-  return step_variable_fully(*step.memo, Delta) ? StepEnd::next : StepEnd::give_up;
+    return {StepEnd::next};
+  return {step_variable_fully(*step.memo, Delta) ? StepEnd::next : StepEnd::give_up};
 }
 
 template <int Delta>

@@ -102,6 +102,7 @@ class Interpreter {
   static bool can_open(std::string_view name);
 
   // ---- state used by the command families ----
+  VariableArea& vars = variables();  // the variables of this thread, at hand for kept steps
   std::vector<ProgramLevel> levels;
   std::vector<CallFrame> calls;
   std::vector<LoopEntry> loops;

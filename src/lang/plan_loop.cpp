@@ -32,47 +32,65 @@ void Interpreter::run_planned(PlanStep* step, std::size_t from) {
       check_limits();
       if (run_ended) break;
     }
-    std::size_t at = 0;
-    switch (step->run(*this, *step, index, at)) {
+    const StepResult r = step->run(*this, *step, index);
+    PlanStep** follow;
+    switch (r.end) {
       case StepEnd::give_up:
         skip_plan_ = true;
         goto leave;
       case StepEnd::next:
         if (!step->semicolon) goto next_line;
-        at = step->end + 1;
-        [[fallthrough]];
-      case StepEnd::go_on:
-        if (at >= line->line.args.size()) goto next_line;
-        from = at;
-        if (!(step = later_step(*line, from))) goto leave;
-        continue;
+        from = step->end + 1;
+        follow = &step->follow_here;
+        break;
+      case StepEnd::rest:
+        from = step->rest;
+        follow = &step->follow_here;
+        break;
+      case StepEnd::branch:
+        from = step->branch;
+        follow = &step->follow_branch;
+        break;
       case StepEnd::line_done:
         goto next_line;
       case StepEnd::jump:
-        if (at >= count || !runs_planned(p.line(at))) {
-          jump_to({at, 0});
+        if (r.line >= count || !runs_planned(p.line(r.line))) {
+          jump_to({r.line, 0});
           return;
         }
-        index = at;
-        line = &p.line(at);
+        index = r.line;
+        line = &p.line(index);
         step = &line->head_step;
         from = kHead;
         continue;
     }
+    // A later statement of the line.
+    if (from >= line->line.args.size()) goto next_line;
+    if (!*follow && !(*follow = later_step(*line, from))) goto leave;
+    step = *follow;
+    continue;
   next_line: {
     // As fetching lines does: skipped lines passed over; one that is joined, may be
     // substituted or is traced goes back to the statement loop.
-    std::size_t next = index + 1;
-    while (next < count && (p.line(next).marks & mark_skipped)) ++next;
-    if (next >= count || (p.line(next).marks & (mark_continues | mark_apostrophe)) || run_options().on[opt_trace] ||
-        !runs_planned(p.line(next))) {
-      level().next_line = next;
+    if (run_options().on[opt_trace]) {
+      level().next_line = index + 1;
       exhausted_ = true;
       return;
     }
-    index = next;
-    line = &p.line(next);
-    step = &line->head_step;
+    if (!step->follow_line) {
+      std::size_t next = index + 1;
+      while (next < count && (p.line(next).marks & mark_skipped)) ++next;
+      if (next >= count || (p.line(next).marks & (mark_continues | mark_apostrophe)) || !runs_planned(p.line(next))) {
+        level().next_line = next;
+        exhausted_ = true;
+        return;
+      }
+      step->follow_line = &p.line(next).head_step;
+      step->follow_index = static_cast<std::uint32_t>(next);
+    }
+    index = step->follow_index;
+    line = &p.line(index);
+    step = step->follow_line;
     from = kHead;
     continue;
   }

@@ -16,18 +16,24 @@ struct Statement;
 struct StatementMemo;
 enum class Outcome;
 
-// What a step did; `at` is a text position (go_on) or a line index (jump).
+// What a step did.
 enum class StepEnd : std::uint8_t {
   next,       // the statement ended at end: the one after `;` runs next, else the next line
-  go_on,      // the rest of the line from at is the next statement
+  rest,       // the rest of the line from rest is the next statement (a condition held)
+  branch,     // the text from branch is the next statement (the .else part)
   line_done,  // the next line
-  jump,       // the head of line at (as a jump to its start)
+  jump,       // the head of line `line` (as a jump to its start)
   give_up,    // nothing was done: the statement runs through its handler
+};
+
+struct StepResult {
+  StepEnd end;
+  std::size_t line = 0;  // jump
 };
 
 struct PlanStep;
 // A step never raises an error and changes nothing when it gives up. index: the line's.
-using StepFn = StepEnd (*)(Interpreter&, const PlanStep&, std::size_t index, std::size_t& at);
+using StepFn = StepResult (*)(Interpreter&, const PlanStep&, std::size_t index);
 
 struct PlanStep {
   StepFn run = nullptr;        // null: not planned
@@ -38,6 +44,12 @@ struct PlanStep {
   std::uint32_t branch = 0;    // .if: where the text after " .else" starts (0: none)
   const Prepared* prepared = nullptr;  // the statement's parsed expression
   StatementMemo* memo = nullptr;       // what its handler learnt about its text
+  // The statement loop's memory of the steps that followed: the later statement of the
+  // line (after `;` or at rest), the .else part, and the next line's head with its index.
+  PlanStep* follow_here = nullptr;
+  PlanStep* follow_branch = nullptr;
+  PlanStep* follow_line = nullptr;
+  std::uint32_t follow_index = 0;
 };
 
 // A family's planner: called once after the statement ran through its handler with the
