@@ -34,17 +34,30 @@ struct RunStopped {};
 // The program of the statement that started a nested loop has ended meanwhile.
 struct LevelEnded {};
 
-// Replaces each apostrophe-delimited expression by its value.
+// Replaces each apostrophe-delimited expression by its value, under the rules of the
+// substitution switches: apostrophes between double quotes may be left alone, and `''` may
+// stand for one apostrophe. An apostrophe without a partner stays as it is.
 bool substitute(std::string_view line, std::string& out) {
+  const RunOptions& rules = run_options();
   out.clear();
+  bool quoted = false;
   std::size_t i = 0;
   while (i < line.size()) {
-    const std::size_t open = line.find('\'', i);
-    if (open == std::string_view::npos) break;
-    const std::size_t close = line.find('\'', open + 1);
+    const char c = line[i];
+    if (c == '"') quoted = !quoted;
+    if (c != '\'' || (quoted && !rules.substitute_quoted)) {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (rules.doubled_apostrophe && i + 1 < line.size() && line[i + 1] == '\'') {
+      out += '\'';
+      i += 2;
+      continue;
+    }
+    const std::size_t close = line.find('\'', i + 1);
     if (close == std::string_view::npos) break;
-    out.append(line.substr(i, open - i));
-    const std::string expr(line.substr(open + 1, close - open - 1));
+    const std::string expr(line.substr(i + 1, close - i - 1));
     std::size_t pos = 0;
     try {
       out += eval_string(expr, pos);
@@ -238,7 +251,8 @@ void Interpreter::prepare_line() {
     cur_text_ = *buffer_;
     cur_original_ = false;
   }
-  if (run_options().is(opt_substitution) && cur_text_.find('\'') != std::string_view::npos) {
+  if (run_options().is(opt_substitution) && (run_options().substitute_typed || !p.is_terminal()) &&
+      cur_text_.find('\'') != std::string_view::npos) {
     std::string out;
     if (!substitute(cur_text_, out)) {
       // The whole line, keyword and all, becomes the marker text.

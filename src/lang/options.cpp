@@ -35,6 +35,13 @@ Outcome substitution_off(Interpreter&, Statement&) { set_option(opt_substitution
 Outcome break_on(Interpreter&, Statement&) { run_options().break_enabled = true; return Outcome::next; }
 Outcome break_off(Interpreter&, Statement&) { run_options().break_enabled = false; return Outcome::next; }
 
+// The switches of class 8 that say how substitution reads a line.
+template <bool RunOptions::*Switch, bool On>
+Outcome substitution_rule(Interpreter&, Statement&) {
+  run_options().*Switch = On;
+  return Outcome::next;
+}
+
 }  // namespace
 
 TraceHooks& trace_hooks() {
@@ -55,6 +62,12 @@ void register_options() {
   set_handler(6, 10, disable);
   set_handler(6, 12, substitution_on);   // .es
   set_handler(6, 11, substitution_off);  // .ds
+  set_handler(8, 9, substitution_rule<&RunOptions::substitute_quoted, true>);     // .estxt
+  set_handler(8, 10, substitution_rule<&RunOptions::substitute_quoted, false>);   // .dstxt
+  set_handler(8, 11, substitution_rule<&RunOptions::doubled_apostrophe, true>);   // .esdouble
+  set_handler(8, 12, substitution_rule<&RunOptions::doubled_apostrophe, false>);  // .dsdouble
+  set_handler(8, 16, substitution_rule<&RunOptions::substitute_typed, true>);     // .eitxt
+  set_handler(8, 17, substitution_rule<&RunOptions::substitute_typed, false>);    // .ditxt
   set_handler(1, 2, break_on);
   set_handler(1, 3, break_off);
 }

@@ -17,6 +17,10 @@ inline constexpr int kOptionCount = 58;   // codes 1..57
 struct RunOptions {
   std::array<bool, kOptionCount> on{};
   bool break_enabled = false;     // .enbreak / .nobreak
+  // How line substitution reads a line (while the substitution option is on):
+  bool substitute_quoted = true;  // .estxt / .dstxt: also between double quotes
+  bool doubled_apostrophe = false;  // .esdouble / .dsdouble: `''` stands for one apostrophe
+  bool substitute_typed = true;   // .eitxt / .ditxt: also the lines typed in interactive mode
   bool is(int code) const { return code > 0 && code < kOptionCount && on[code]; }
 };
 // The switches of the interpreter thread (constant-initialised, so usable at any time).
