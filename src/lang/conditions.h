@@ -23,11 +23,12 @@ enum class Compare : int { eq = 0, ne = 1, lt = 2, le = 3, ge = 4, gt = 5, fold_
 bool read_compare(std::string_view text, std::size_t& pos, Compare& op);
 
 // Whether a three-way comparison result c satisfies op (the folded operators count as equality).
-inline bool order_holds(Compare op, int c) {
-  // Bit 0: below, bit 1: equal, bit 2: above; one mask per operator.
+// Which results satisfy op: bit 0 below, bit 1 equal, bit 2 above.
+inline unsigned char order_mask(Compare op) {
   constexpr unsigned char kHolds[8] = {0b010, 0b101, 0b001, 0b011, 0b110, 0b100, 0b010, 0b010};
-  return (kHolds[static_cast<int>(op) & 7] >> ((c > 0) - (c < 0) + 1)) & 1;
+  return kHolds[static_cast<int>(op) & 7];
 }
+inline bool order_holds(Compare op, int c) { return (order_mask(op) >> ((c > 0) - (c < 0) + 1)) & 1; }
 
 // String order: trailing blanks ignored, common length byte by byte, then shorter first.
 int compare_strings(std::string_view a, std::string_view b);

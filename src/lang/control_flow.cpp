@@ -223,7 +223,8 @@ Outcome stmt_ifnth(Interpreter& in, Statement& st) { return conditional(in, st, 
 template <bool Invert>
 StepResult step_if(Interpreter& in, const PlanStep& step, std::size_t) {
   bool holds;
-  if (!try_fast_condition(*step.prepared, in.vars, holds)) return {StepEnd::give_up};
+  if (!run_quick_condition(step.quick, in.vars, holds) && !try_fast_condition(*step.prepared, holds))
+    return {StepEnd::give_up};
   if (holds != Invert) return {StepEnd::rest};
   return {step.branch ? StepEnd::branch : StepEnd::line_done};
 }
@@ -233,6 +234,7 @@ bool plan_condition(const Statement& st, PlanStep& step) {
   const StatementMemo* m = st.memo;
   if (!m || !m->cond_known || !*st.prepared || !has_fast_run(*st.prepared)) return false;
   step.rest = static_cast<std::uint32_t>(m->cond_open + prepared_length(*st.prepared));
+  quick_form_of(*st.prepared, step.quick);
   return true;
 }
 
@@ -302,21 +304,25 @@ Outcome stmt_end_do(Interpreter& in, Statement&) {
   return Outcome::jump;
 }
 
+// A new entry on the loop stack for a planned .do; false when the stack is full.
+__attribute__((noinline)) bool open_loop(Interpreter& in, std::size_t index, int number) {
+  if (in.loops.size() >= kMaxLoops) return false;
+  in.loops.push_back({index, number, false});
+  return true;
+}
+
 // A planned .do: what stmt_do does when its condition runs in 64 bits and the line after
 // its .end_do is known.
 StepResult step_do(Interpreter& in, const PlanStep& step, std::size_t index) {
   bool holds;
-  if (!try_fast_condition(*step.prepared, in.vars, holds)) return {StepEnd::give_up};
+  if (!run_quick_condition(step.quick, in.vars, holds) && !try_fast_condition(*step.prepared, holds))
+    return {StepEnd::give_up};
   RunLine& line = in.program().line(index);
   if (!holds && line.match < 0) return {StepEnd::give_up};
   const bool again = !in.loops.empty() && in.loops.back().returning && in.loops.back().line == index &&
                      in.loops.size() > in.level().loop_base;
-  if (again) {
-    in.loops.back().returning = false;
-  } else {
-    if (in.loops.size() >= kMaxLoops) return {StepEnd::give_up};
-    in.loops.push_back({index, line.number, false});
-  }
+  if (again) in.loops.back().returning = false;
+  else if (!open_loop(in, index, line.number)) return {StepEnd::give_up};
   if (holds) return {StepEnd::rest};
   in.loops.pop_back();
   return {StepEnd::jump, static_cast<std::size_t>(line.match)};

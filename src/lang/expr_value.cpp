@@ -575,64 +575,50 @@ bool has_fast_run(const Prepared& p) {
   return false;
 }
 
-namespace {
+bool try_fast_assignment(const Prepared& p) { return run_fast_assignment(*p.assignment_); }
 
-// The operand of a quick shape when it is a constant or a variable whose slot is still good
-// (the binary format): no lookups, no calls.
-inline __attribute__((always_inline)) bool slot_operand(const Tree& t, const VariableArea& area, const FastOp& op,
-                                                        std::int64_t& v, int& p) {
-  if (op.source == FastOp::constant) {
-    v = op.value, p = op.places;
-    return true;
-  }
-  return area.slot_scaled(t.nodes[op.node].slot, v, p);
-}
-
-// A quick shape's value from constants and good slots only; false: the full run decides.
-inline __attribute__((always_inline)) bool slot_number(const Tree& t, const VariableArea& area, std::int64_t& value,
-                                                       int& places) {
-  std::int64_t b;
-  int pb;
-  if (!slot_operand(t, area, t.quick.left, value, places)) return false;
-  if (t.quick.kind == QuickShape::lone) return true;
-  if (!slot_operand(t, area, t.quick.right, b, pb) || places != pb) return false;
-  const bool over = t.quick.kind == QuickShape::add ? __builtin_add_overflow(value, b, &value)
-                                                    : __builtin_sub_overflow(value, b, &value);
-  return !over && value != INT64_MIN;
-}
-
-__attribute__((noinline)) bool try_fast_assignment_fully(const Assignment& a) { return run_fast_assignment(a); }
-
-__attribute__((noinline)) bool try_fast_condition_fully(const Tree& t, bool& holds) {
+bool try_fast_condition(const Prepared& p, bool& holds) {
+  const Tree& t = *p.tree_;
   if (t.quick.kind == QuickShape::compare) return quick_test(t, holds);
   DepthGuard guard;
   return fast_compare(t, t.nodes[t.root], holds);
 }
 
-}  // namespace
+namespace {
 
-bool try_fast_assignment(const Prepared& p, VariableArea& area) {
-  const Assignment& a = *p.assignment_;
-  if (a.quick_target && number_format().binary() && !area.on_store) {
-    std::int64_t value;
-    int places;
-    if (slot_number(*a.expr, area, value, places) && area.store_scaled_in_slot(a.targets.front().slot, value, places))
-      return true;
+void take_operand(const Tree& t, const FastOp& op, QuickForm& f, int i) {
+  if (op.source == FastOp::constant) {
+    f.value[i] = op.value;
+    f.places[i] = op.places;
+  } else {
+    f.slot[i] = &t.nodes[op.node].slot;
   }
-  return try_fast_assignment_fully(a);
 }
 
-bool try_fast_condition(const Prepared& p, const VariableArea& area, bool& holds) {
-  const Tree& t = *p.tree_;
-  if (t.quick.kind == QuickShape::compare && number_format().binary()) {
-    std::int64_t a, b;
-    int pa, pb;
-    if (slot_operand(t, area, t.quick.left, a, pa) && slot_operand(t, area, t.quick.right, b, pb) && pa == pb) {
-      holds = order_holds(t.quick.cmp, a < b ? -1 : a > b ? 1 : 0);
-      return true;
-    }
+}  // namespace
+
+bool quick_form_of(const Prepared& p, QuickForm& f) {
+  f = QuickForm{};
+  if (p.kind_ == Prepared::Kind::condition) {
+    const Tree& t = *p.tree_;
+    if (t.quick.kind != QuickShape::compare) return false;
+    take_operand(t, t.quick.left, f, 0);
+    take_operand(t, t.quick.right, f, 1);
+    f.holds = order_mask(t.quick.cmp);
+    f.kind = QuickForm::compare;
+    return true;
   }
-  return try_fast_condition_fully(t, holds);
+  if (p.kind_ != Prepared::Kind::assign_number) return false;
+  const Assignment& a = *p.assignment_;
+  const Tree& t = *a.expr;
+  if (a.dynamic || !a.quick_target || t.quick.kind < QuickShape::lone) return false;
+  take_operand(t, t.quick.left, f, 0);
+  if (t.quick.kind != QuickShape::lone) take_operand(t, t.quick.right, f, 1);
+  f.kind = t.quick.kind == QuickShape::lone ? QuickForm::lone
+           : t.quick.kind == QuickShape::add ? QuickForm::add
+                                             : QuickForm::subtract;
+  f.target = &a.targets.front().slot;
+  return true;
 }
 
 std::size_t prepared_length(const Prepared& p) {

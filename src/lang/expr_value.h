@@ -16,7 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "lang/number.h"
 #include "lang/value.h"
+#include "lang/variables.h"
 
 namespace telun::lang {
 
@@ -67,7 +69,7 @@ void assign_string(std::string_view text, std::size_t& pos);
 // usable after clear_expression_cache(). A default-constructed handle may not be run.
 struct Tree;
 struct Assignment;
-class VariableArea;
+struct QuickForm;
 class Prepared {
  public:
   enum class Kind : std::uint8_t { number, string, value, condition, assign_number, assign_string };
@@ -91,8 +93,9 @@ class Prepared {
   friend bool eval_condition(const Prepared&, std::size_t&);
   friend void assign(const Prepared&, std::size_t&);
   friend bool has_fast_run(const Prepared&);
-  friend bool try_fast_assignment(const Prepared&, VariableArea&);
-  friend bool try_fast_condition(const Prepared&, const VariableArea&, bool&);
+  friend bool try_fast_assignment(const Prepared&);
+  friend bool try_fast_condition(const Prepared&, bool&);
+  friend bool quick_form_of(const Prepared&, QuickForm&);
   friend std::size_t prepared_length(const Prepared&);
   Kind kind_ = Kind::number;
   int target_places_ = -1;
@@ -121,11 +124,58 @@ void assign(const Prepared& assignment, std::size_t& pos);
 // is needed, and otherwise does nothing and returns false (the caller runs the text).
 // Whether an assignment (number) or condition has such a run at all:
 bool has_fast_run(const Prepared& prepared);
-// area: the interpreter's variables(), passed in by the statement loop.
-bool try_fast_assignment(const Prepared& assignment, VariableArea& area);
-bool try_fast_condition(const Prepared& condition, const VariableArea& area, bool& holds);
+bool try_fast_assignment(const Prepared& assignment);
+bool try_fast_condition(const Prepared& condition, bool& holds);
 // The length of the text a prepared handle reads.
 std::size_t prepared_length(const Prepared& prepared);
+
+// The two-operand forms (`i < 100`, `s = s + i`, `k = 0`) of a prepared condition or number
+// assignment, taken apart for runs without any lookup: each operand is a constant or the
+// place where its variable was last found. A run gives up (false, nothing stored) whenever
+// a place is stale or a value is not a plain 64-bit number; try_fast_* then decides.
+struct QuickForm {
+  enum Kind : std::uint8_t { none, compare, lone, add, subtract };
+  Kind kind = none;
+  std::uint8_t holds = 0;               // compare: order_mask of the operator
+  std::uint8_t places[2] = {};
+  const VarSlot* slot[2] = {};          // null: the constant value[i]
+  std::int64_t value[2] = {};
+  const VarSlot* target = nullptr;      // assignment: its single target
+};
+// false (f.kind none) when the prepared text has no such form.
+bool quick_form_of(const Prepared& prepared, QuickForm& f);
+
+inline bool quick_operand(const QuickForm& f, int i, const VariableArea& area, std::int64_t& v, int& p) {
+  if (!f.slot[i]) {
+    v = f.value[i], p = f.places[i];
+    return true;
+  }
+  return area.slot_scaled(*f.slot[i], v, p);
+}
+
+inline bool run_quick_condition(const QuickForm& f, const VariableArea& area, bool& holds) {
+  std::int64_t a, b;
+  int pa, pb;
+  if (f.kind != QuickForm::compare || !number_format().binary() || !quick_operand(f, 0, area, a, pa) ||
+      !quick_operand(f, 1, area, b, pb) || pa != pb)
+    return false;
+  holds = (f.holds >> ((a > b) - (a < b) + 1)) & 1;
+  return true;
+}
+
+// Without the watch hook only (a watched store goes the long way).
+inline bool run_quick_assignment(const QuickForm& f, VariableArea& area) {
+  std::int64_t a, b;
+  int pa, pb;
+  if (f.kind < QuickForm::lone || !number_format().binary() || area.on_store || !quick_operand(f, 0, area, a, pa))
+    return false;
+  if (f.kind != QuickForm::lone) {
+    if (!quick_operand(f, 1, area, b, pb) || pa != pb) return false;
+    if (f.kind == QuickForm::add ? __builtin_add_overflow(a, b, &a) : __builtin_sub_overflow(a, b, &a)) return false;
+    if (a == INT64_MIN) return false;
+  }
+  return area.store_scaled_in_slot(*f.target, a, pa);
+}
 
 // Drops every parsed expression (for tests and after a program is replaced).
 void clear_expression_cache();

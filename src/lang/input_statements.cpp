@@ -39,12 +39,14 @@ Outcome stmt_setn(Interpreter&, Statement& st) { return run_assignment(st, false
 Outcome stmt_sets(Interpreter&, Statement& st) { return run_assignment(st, true); }
 
 StepResult step_setn(Interpreter& in, const PlanStep& step, std::size_t) {
-  return {try_fast_assignment(*step.prepared, in.vars) ? StepEnd::next : StepEnd::give_up};
+  if (run_quick_assignment(step.quick, in.vars) || try_fast_assignment(*step.prepared)) return {StepEnd::next};
+  return {StepEnd::give_up};
 }
 
 void plan_setn(Interpreter&, const Statement& st, Outcome o, PlanStep& step) {
   if (o != Outcome::next || !*st.prepared || !has_fast_run(*st.prepared)) return;
   plan_end_at(st, step);
+  quick_form_of(*st.prepared, step.quick);
   step.run = step_setn;
 }
 

@@ -27,42 +27,44 @@ void Interpreter::run_planned(PlanStep* step, std::size_t from) {
   std::size_t index = cur_index_;
   RunLine* line = cur_line_;
   for (;;) {
-    if (--ticks_left_ == 0) {
-      ticks_left_ = kStatementsBetweenChecks;
-      check_limits();
-      if (run_ended) break;
-    }
     const StepResult r = step->run(*this, *step, index);
     PlanStep** follow;
-    switch (r.end) {
-      case StepEnd::give_up:
-        skip_plan_ = true;
-        goto leave;
-      case StepEnd::next:
-        if (!step->semicolon) goto next_line;
-        from = step->end + 1;
-        follow = &step->follow_here;
-        break;
-      case StepEnd::rest:
-        from = step->rest;
-        follow = &step->follow_here;
-        break;
-      case StepEnd::branch:
-        from = step->branch;
-        follow = &step->follow_branch;
-        break;
-      case StepEnd::line_done:
-        goto next_line;
-      case StepEnd::jump:
-        if (r.line >= count || !runs_planned(p.line(r.line))) {
+    // Tests in the order of how often each outcome comes (one indirect branch per step).
+    if (r.end == StepEnd::next) {
+      if (!step->semicolon) goto next_line;
+      from = step->end + 1;
+      follow = &step->follow_here;
+    } else if (r.end == StepEnd::rest) {
+      from = step->rest;
+      follow = &step->follow_here;
+    } else if (r.end == StepEnd::jump) {
+      // Steps only go forwards but for jumps, so a chain that runs for ever jumps: the
+      // break key and the time limit are looked at after every so many jumps.
+      if (--ticks_left_ == 0) {
+        ticks_left_ = kStatementsBetweenChecks;
+        check_limits();
+        if (run_ended) {
           jump_to({r.line, 0});
           return;
         }
-        index = r.line;
-        line = &p.line(index);
-        step = &line->head_step;
-        from = kHead;
-        continue;
+      }
+      if (r.line >= count || !runs_planned(p.line(r.line))) {
+        jump_to({r.line, 0});
+        return;
+      }
+      index = r.line;
+      line = &p.line(index);
+      step = &line->head_step;
+      from = kHead;
+      continue;
+    } else if (r.end == StepEnd::line_done) {
+      goto next_line;
+    } else if (r.end == StepEnd::branch) {
+      from = step->branch;
+      follow = &step->follow_branch;
+    } else {
+      skip_plan_ = true;
+      goto leave;
     }
     // A later statement of the line.
     if (from >= line->line.args.size()) goto next_line;

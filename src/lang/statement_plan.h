@@ -8,10 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lang/expr_value.h"
+
 namespace telun::lang {
 
 class Interpreter;
-class Prepared;
 struct Statement;
 struct StatementMemo;
 enum class Outcome;
@@ -43,6 +44,7 @@ struct PlanStep {
   std::uint32_t rest = 0;      // conditions: where the text after the condition starts
   std::uint32_t branch = 0;    // .if: where the text after " .else" starts (0: none)
   const Prepared* prepared = nullptr;  // the statement's parsed expression
+  QuickForm quick;                     // its two-operand form, when it has one
   StatementMemo* memo = nullptr;       // what its handler learnt about its text
   // The statement loop's memory of the steps that followed: the later statement of the
   // line (after `;` or at rest), the .else part, and the next line's head with its index.
