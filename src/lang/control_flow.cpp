@@ -9,7 +9,7 @@
 #include "lang/expr_value.h"
 #include "lang/keywords.h"
 #include "lang/options.h"
-#include "lang/statement_plan.h"
+#include "lang/plan_flow.h"
 #include "lang/statement_text.h"
 #include "lang/system_vars.h"
 #include "lang/variables.h"
@@ -221,12 +221,12 @@ Outcome stmt_ifnth(Interpreter& in, Statement& st) { return conditional(in, st, 
 
 // A planned .if: a tail of statements on the line (no block), the condition run in 64 bits.
 template <bool Invert>
-StepResult step_if(Interpreter& in, const PlanStep& step, std::size_t) {
+PlanStep* step_if(Interpreter& in, PlanStep& step) {
   bool holds;
   if (!run_quick_condition(step.quick, in.vars, holds) && !try_fast_condition(*step.prepared, holds))
-    return {StepEnd::give_up};
-  if (holds != Invert) return {StepEnd::rest};
-  return {step.branch ? StepEnd::branch : StepEnd::line_done};
+    return in.step_give_up(step);
+  if (holds != Invert) return in.step_rest(step);
+  return step.branch ? in.step_branch(step) : in.step_line_done(step);
 }
 
 // The condition's place in the text, once read_condition kept it; false: no planned form.
@@ -234,6 +234,7 @@ bool plan_condition(const Statement& st, PlanStep& step) {
   const StatementMemo* m = st.memo;
   if (!m || !m->cond_known || !*st.prepared || !has_fast_run(*st.prepared)) return false;
   step.rest = static_cast<std::uint32_t>(m->cond_open + prepared_length(*st.prepared));
+  step.rest_ends_line = step.rest >= st.text.size();
   quick_form_of(*st.prepared, step.quick);
   return true;
 }
@@ -313,30 +314,31 @@ __attribute__((noinline)) bool open_loop(Interpreter& in, std::size_t index, int
 
 // A planned .do: what stmt_do does when its condition runs in 64 bits and the line after
 // its .end_do is known.
-StepResult step_do(Interpreter& in, const PlanStep& step, std::size_t index) {
+PlanStep* step_do(Interpreter& in, PlanStep& step) {
   bool holds;
   if (!run_quick_condition(step.quick, in.vars, holds) && !try_fast_condition(*step.prepared, holds))
-    return {StepEnd::give_up};
-  RunLine& line = in.program().line(index);
-  if (!holds && line.match < 0) return {StepEnd::give_up};
+    return in.step_give_up(step);
+  const std::size_t index = step.index;
+  RunLine& line = *step.line;
+  if (!holds && line.match < 0) return in.step_give_up(step);
   const bool again = !in.loops.empty() && in.loops.back().returning && in.loops.back().line == index &&
                      in.loops.size() > in.level().loop_base;
   if (again) in.loops.back().returning = false;
-  else if (!open_loop(in, index, line.number)) return {StepEnd::give_up};
-  if (holds) return {StepEnd::rest};
+  else if (!open_loop(in, index, line.number)) return in.step_give_up(step);
+  if (holds) return in.step_rest(step);
   in.loops.pop_back();
-  return {StepEnd::jump, static_cast<std::size_t>(line.match)};
+  return in.step_jump(step, static_cast<std::size_t>(line.match));
 }
 
 void plan_do(Interpreter&, const Statement& st, Outcome, PlanStep& step) {
   if (plan_condition(st, step)) step.run = step_do;
 }
 
-StepResult step_end_do(Interpreter& in, const PlanStep&, std::size_t) {
-  if (loop_depth(in) == 0) return {StepEnd::give_up};
+PlanStep* step_end_do(Interpreter& in, PlanStep& step) {
+  if (loop_depth(in) == 0) return in.step_give_up(step);
   LoopEntry& top = in.loops.back();
   top.returning = true;
-  return {StepEnd::jump, top.line};
+  return in.step_jump(step, top.line);
 }
 
 void plan_end_do(Interpreter&, const Statement&, Outcome, PlanStep& step) { step.run = step_end_do; }

@@ -7,8 +7,8 @@
 #include "lang/expr_value.h"
 #include "lang/interactive.h"
 #include "lang/options.h"
+#include "lang/plan_flow.h"
 #include "lang/program_reader.h"
-#include "lang/statement_plan.h"
 #include "lang/statement_text.h"
 #include "lang/variables.h"
 #include "platform/os/system_info.h"
@@ -38,9 +38,9 @@ Outcome run_assignment(Statement& st, bool string) {
 Outcome stmt_setn(Interpreter&, Statement& st) { return run_assignment(st, false); }
 Outcome stmt_sets(Interpreter&, Statement& st) { return run_assignment(st, true); }
 
-StepResult step_setn(Interpreter& in, const PlanStep& step, std::size_t) {
-  if (run_quick_assignment(step.quick, in.vars) || try_fast_assignment(*step.prepared)) return {StepEnd::next};
-  return {StepEnd::give_up};
+PlanStep* step_setn(Interpreter& in, PlanStep& step) {
+  if (run_quick_assignment(step.quick, in.vars) || try_fast_assignment(*step.prepared)) return in.step_next(step);
+  return in.step_give_up(step);
 }
 
 void plan_setn(Interpreter&, const Statement& st, Outcome o, PlanStep& step) {
@@ -103,7 +103,7 @@ __attribute__((noinline)) bool step_variable_fully(StatementMemo& memo, int delt
 }
 
 template <int Delta>
-StepResult step_planned(Interpreter& in, const PlanStep& step, std::size_t) {
+PlanStep* step_planned(Interpreter& in, PlanStep& step) {
   // A whole number in a good slot, no watch hook: added in place.
   VariableArea& area = in.vars;
   const VarSlot& slot = step.memo->slot;
@@ -111,8 +111,8 @@ StepResult step_planned(Interpreter& in, const PlanStep& step, std::size_t) {
   int places;
   if (!area.on_store && area.slot_scaled(slot, v, places) && places == 0 && !__builtin_add_overflow(v, Delta, &v) &&
       v != INT64_MIN && area.store_scaled_in_slot(slot, v, 0))
-    return {StepEnd::next};
-  return {step_variable_fully(*step.memo, Delta) ? StepEnd::next : StepEnd::give_up};
+    return in.step_next(step);
+  return step_variable_fully(*step.memo, Delta) ? in.step_next(step) : in.step_give_up(step);
 }
 
 template <int Delta>

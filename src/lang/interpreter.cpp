@@ -427,7 +427,7 @@ void Interpreter::run_loop(std::size_t stop_calls) {
         // The stored first statement of a line: everything about it is kept with the line.
         RunLine& line = *cur_line_;
         if (line.head_step.run && may_plan) {
-          run_planned(&line.head_step, std::string_view::npos);
+          run_planned(&line.head_step);
           continue;
         }
         at_head_ = false;
@@ -443,7 +443,7 @@ void Interpreter::run_loop(std::size_t stop_calls) {
       } else if (CachedStatement* c; !at_head_ && !after_statement_ && cur_original_ && cur_line_ && (c = kept_at(pos_))) {
         // A later statement of a stored line met at the same place as last time.
         if (c->step.run && may_plan) {
-          run_planned(&c->step, pos_);
+          run_planned(&c->step);
           continue;
         }
         pos_ = c->pos;
@@ -455,8 +455,10 @@ void Interpreter::run_loop(std::size_t stop_calls) {
       }
       const bool plan_it = st.plan && !st.plan->tried;
       const std::uint64_t starts = program_starts_;
+      const std::size_t index = cur_index_;
+      RunLine* const line = cur_line_;
       o = execute(st);
-      if (plan_it && starts == program_starts_) plan_statement(st, o);
+      if (plan_it && starts == program_starts_) plan_statement(st, o, index, line);
     } catch (const RunError& e) {
       if (!handle_error(e.number, e.detail)) {
         stopped_by_error = true;
@@ -492,16 +494,27 @@ void Interpreter::run_loop(std::size_t stop_calls) {
   }
 }
 
-void Interpreter::plan_statement(Statement& st, Outcome o) {
+void Interpreter::plan_statement(Statement& st, Outcome o, std::size_t index, RunLine* line) {
   // No program started meanwhile, so the statement's program is still there (an ended
   // level is never replaced without a start); a terminal's lines move as it grows.
-  if (levels.empty() || st.plan == nullptr || program().is_terminal() || !st.prepared) return;
+  if (levels.empty() || st.plan == nullptr || line == nullptr || program().is_terminal() || !st.prepared) return;
   if (o == Outcome::end_program || o == Outcome::leave) return;
-  st.plan->tried = true;
+  PlanStep& step = *st.plan;
+  std::uint32_t from = kHeadStep;
+  if (&step != &line->head_step) {
+    const auto kept = std::find_if(line->statements.begin(), line->statements.end(),
+                                   [&](const CachedStatement& c) { return &c.step == &step; });
+    if (kept == line->statements.end()) return;
+    from = kept->from;
+  }
+  step.tried = true;
   if (const Planner planner = planner_of(st.cls, st.code)) {
-    st.plan->prepared = st.prepared;
-    st.plan->memo = st.memo;
-    planner(*this, st, o, *st.plan);
+    step.index = static_cast<std::uint32_t>(index);
+    step.line = line;
+    step.from = from;
+    step.prepared = st.prepared;
+    step.memo = st.memo;
+    planner(*this, st, o, step);
   }
 }
 

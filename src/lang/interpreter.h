@@ -155,6 +155,15 @@ class Interpreter {
   // Statement classification of text at pos (blanks skipped first); sets st.
   void classify(std::string_view text, std::size_t pos, Statement& st);
 
+  // ---- how a kept step goes on (lang/plan_flow.h): each returns the next step, or null
+  // with the statement loop's state left there ----
+  PlanStep* step_next(PlanStep& s);       // the statement ended at s.end
+  PlanStep* step_rest(PlanStep& s);       // the rest of the line from s.rest
+  PlanStep* step_branch(PlanStep& s);     // the .else part from s.branch
+  PlanStep* step_line_done(PlanStep& s);  // the next line
+  PlanStep* step_jump(PlanStep& s, std::size_t line);  // the start of a line
+  PlanStep* step_give_up(PlanStep& s);    // s did nothing: its statement runs through its handler
+
  private:
   friend struct InterpreterTestAccess;
   void run_loop(std::size_t stop_calls);
@@ -175,12 +184,15 @@ class Interpreter {
   void take_kept(CachedStatement& c, Statement& st);
   void classify_here(std::string_view text, std::size_t pos, Statement& st);
   void check_limits();
-  // Runs planned steps from the current line's statement `step` (which starts at text
-  // position from, or is the line's head when from is npos) until one gives up or leads
-  // to a statement without a step; leaves the loop's state at that statement.
-  void run_planned(PlanStep* step, std::size_t from);
-  // After execute(): lets the statement's family plan it.
-  void plan_statement(Statement& st, Outcome o);
+  // Runs kept steps from `step` (of the current line) until one hands over.
+  void run_planned(PlanStep* step);
+  // After execute() of a statement of line index: lets the statement's family plan it.
+  void plan_statement(Statement& st, Outcome o, std::size_t index, RunLine* line);
+  PlanStep* step_later(PlanStep& s, std::size_t from, PlanStep*& follow);
+  PlanStep* step_fetch(PlanStep& s);
+  PlanStep* step_jump_far(PlanStep& s, std::size_t line);
+  // The statement loop goes on at text position from of a line (kHeadStep: its head).
+  void leave_plan_at(std::size_t index, RunLine& line, std::uint32_t from);
   void push_level(std::unique_ptr<Program> program, std::string_view arguments);
 
   CachedStatement* last_kept_ = nullptr;  // the kept statement classification last used

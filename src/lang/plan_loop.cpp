@@ -1,110 +1,82 @@
-// plan_loop.cpp — the statement loop's short way: chains of planned steps run from line to
-// line while each statement met has a step; the loop's state is then left where the
-// statement loop takes over.
-#include "lang/interpreter.h"
-#include "lang/options.h"
+// plan_loop.cpp — the statement loop's short way: kept steps run one after the other, each
+// returning the next, while every statement met has a step; the helpers here find steps
+// not yet remembered and leave the loop's state where the statement loop takes over.
+#include <algorithm>
+
+#include "lang/plan_flow.h"
 
 namespace telun::lang {
 namespace {
 
-constexpr std::size_t kHead = std::string_view::npos;
-
-// The planned step of a later statement met at text position from (as the statement loop
-// finds it: the first kept statement met there last time).
-inline PlanStep* later_step(RunLine& line, std::size_t from) {
+// The kept step of a later statement met at text position from (as the statement loop
+// finds it: the first kept statement met there last time); null when it has none.
+PlanStep* later_step(RunLine& line, std::size_t from) {
   for (auto& c : line.statements)
     if (c.from == from) return c.step.run ? &c.step : nullptr;
   return nullptr;
 }
 
-inline bool runs_planned(const RunLine& line) { return line.head_plain && line.head_step.run; }
+bool runs_planned(const RunLine& line) { return line.head_plain && line.head_step.run; }
 
 }  // namespace
 
-void Interpreter::run_planned(PlanStep* step, std::size_t from) {
-  Program& p = program();
-  const std::size_t count = p.line_count();
-  std::size_t index = cur_index_;
-  RunLine* line = cur_line_;
-  for (;;) {
-    const StepResult r = step->run(*this, *step, index);
-    PlanStep** follow;
-    // Tests in the order of how often each outcome comes (one indirect branch per step).
-    if (r.end == StepEnd::next) {
-      if (!step->semicolon) goto next_line;
-      from = step->end + 1;
-      follow = &step->follow_here;
-    } else if (r.end == StepEnd::rest) {
-      from = step->rest;
-      follow = &step->follow_here;
-    } else if (r.end == StepEnd::jump) {
-      // Steps only go forwards but for jumps, so a chain that runs for ever jumps: the
-      // break key and the time limit are looked at after every so many jumps.
-      if (--ticks_left_ == 0) {
-        ticks_left_ = kStatementsBetweenChecks;
-        check_limits();
-        if (run_ended) {
-          jump_to({r.line, 0});
-          return;
-        }
-      }
-      if (r.line >= count || !runs_planned(p.line(r.line))) {
-        jump_to({r.line, 0});
-        return;
-      }
-      index = r.line;
-      line = &p.line(index);
-      step = &line->head_step;
-      from = kHead;
-      continue;
-    } else if (r.end == StepEnd::line_done) {
-      goto next_line;
-    } else if (r.end == StepEnd::branch) {
-      from = step->branch;
-      follow = &step->follow_branch;
-    } else {
-      skip_plan_ = true;
-      goto leave;
-    }
-    // A later statement of the line.
-    if (from >= line->line.args.size()) goto next_line;
-    if (!*follow && !(*follow = later_step(*line, from))) goto leave;
-    step = *follow;
-    continue;
-  next_line: {
-    // As fetching lines does: skipped lines passed over; one that is joined, may be
-    // substituted or is traced goes back to the statement loop.
-    if (run_options().on[opt_trace]) {
-      level().next_line = index + 1;
-      exhausted_ = true;
-      return;
-    }
-    if (!step->follow_line) {
-      std::size_t next = index + 1;
-      while (next < count && (p.line(next).marks & mark_skipped)) ++next;
-      if (next >= count || (p.line(next).marks & (mark_continues | mark_apostrophe)) || !runs_planned(p.line(next))) {
-        level().next_line = next;
-        exhausted_ = true;
-        return;
-      }
-      step->follow_line = &p.line(next).head_step;
-      step->follow_index = static_cast<std::uint32_t>(next);
-    }
-    index = step->follow_index;
-    line = &p.line(index);
-    step = step->follow_line;
-    from = kHead;
-    continue;
+void Interpreter::run_planned(PlanStep* step) {
+  while ((step = step->run(*this, *step))) {
   }
-  }
-leave:
-  // The statement loop goes on at step's statement.
-  load_line(index, *line);
+}
+
+void Interpreter::leave_plan_at(std::size_t index, RunLine& line, std::uint32_t from) {
+  load_line(index, line);
   level().next_line = index + 1;
-  if (from != kHead) {
+  if (from != kHeadStep) {
     at_head_ = false;
     pos_ = from;
   }
+}
+
+PlanStep* Interpreter::step_give_up(PlanStep& s) {
+  skip_plan_ = true;
+  leave_plan_at(s.index, *s.line, s.from);
+  return nullptr;
+}
+
+__attribute__((noinline)) PlanStep* Interpreter::step_later(PlanStep& s, std::size_t from, PlanStep*& follow) {
+  if (from >= s.line->line.args.size()) return step_line_done(s);
+  if ((follow = later_step(*s.line, from))) return follow;
+  leave_plan_at(s.index, *s.line, static_cast<std::uint32_t>(from));
+  return nullptr;
+}
+
+__attribute__((noinline)) PlanStep* Interpreter::step_fetch(PlanStep& s) {
+  // As fetching lines does: skipped lines passed over; one that is joined, may be
+  // substituted or is traced goes back to the statement loop.
+  Program& p = program();
+  std::size_t next = s.index + 1;
+  if (!run_options().on[opt_trace]) {
+    while (next < p.line_count() && (p.line(next).marks & mark_skipped)) ++next;
+    if (next < p.line_count() && !(p.line(next).marks & (mark_continues | mark_apostrophe)) &&
+        runs_planned(p.line(next)))
+      return s.follow_line = &p.line(next).head_step;
+  }
+  level().next_line = next;
+  exhausted_ = true;
+  return nullptr;
+}
+
+__attribute__((noinline)) PlanStep* Interpreter::step_jump_far(PlanStep& s, std::size_t line) {
+  // Steps only go forwards but for jumps, so a chain that runs for ever jumps: the break
+  // key and the time limit are looked at after every so many jumps.
+  if (ticks_left_ == 0) {
+    ticks_left_ = kStatementsBetweenChecks;
+    check_limits();
+  }
+  Program& p = program();
+  if (run_ended || line >= p.line_count() || !runs_planned(p.line(line))) {
+    jump_to({line, 0});
+    return nullptr;
+  }
+  s.jump_line = line;
+  return s.follow_jump = &p.line(line).head_step;
 }
 
 }  // namespace telun::lang

@@ -23,7 +23,8 @@ Planner planner_of(int cls, int code) {
 
 void plan_end_at(const Statement& st, PlanStep& step) {
   step.end = static_cast<std::uint32_t>(st.pos);
-  step.semicolon = st.pos < st.text.size() && st.text[st.pos] == ';';
+  // A `;` that ends the line leads to the next line, as no `;` does.
+  step.semicolon = st.pos + 1 < st.text.size() && st.text[st.pos] == ';';
 }
 
 }  // namespace telun::lang

@@ -13,45 +13,43 @@
 namespace telun::lang {
 
 class Interpreter;
+struct RunLine;
 struct Statement;
 struct StatementMemo;
 enum class Outcome;
 
-// What a step did.
-enum class StepEnd : std::uint8_t {
-  next,       // the statement ended at end: the one after `;` runs next, else the next line
-  rest,       // the rest of the line from rest is the next statement (a condition held)
-  branch,     // the text from branch is the next statement (the .else part)
-  line_done,  // the next line
-  jump,       // the head of line `line` (as a jump to its start)
-  give_up,    // nothing was done: the statement runs through its handler
-};
-
-struct StepResult {
-  StepEnd end;
-  std::size_t line = 0;  // jump
-};
-
 struct PlanStep;
-// A step never raises an error and changes nothing when it gives up. index: the line's.
-using StepFn = StepResult (*)(Interpreter&, const PlanStep&, std::size_t index);
+// A step runs its statement and returns the step to run next, found through the
+// Interpreter's step_* helpers (lang/plan_flow.h), or null when the statement loop takes
+// over (the helper has then left the loop's state there). A step never raises an error and
+// changes nothing when it gives up (step_give_up: the statement runs through its handler).
+using StepFn = PlanStep* (*)(Interpreter&, PlanStep&);
+
+inline constexpr std::uint32_t kHeadStep = UINT32_MAX;
 
 struct PlanStep {
   StepFn run = nullptr;        // null: not planned
   bool tried = false;          // its family has looked at it
-  bool semicolon = false;      // next: a `;` is at end
-  std::uint32_t end = 0;       // next: where the statement ends (blanks after it passed over)
+  bool semicolon = false;      // a `;` is at end, with more of the line after it
+  bool rest_ends_line = false; // conditions: nothing is after the condition
+  std::uint32_t end = 0;       // where the statement ends (blanks after it passed over)
   std::uint32_t rest = 0;      // conditions: where the text after the condition starts
   std::uint32_t branch = 0;    // .if: where the text after " .else" starts (0: none)
+  // Where the statement is: its line, and where the statement loop meets it on the line
+  // (kHeadStep: it is the line's first statement).
+  std::uint32_t index = 0;
+  std::uint32_t from = kHeadStep;
+  RunLine* line = nullptr;
   const Prepared* prepared = nullptr;  // the statement's parsed expression
   QuickForm quick;                     // its two-operand form, when it has one
   StatementMemo* memo = nullptr;       // what its handler learnt about its text
-  // The statement loop's memory of the steps that followed: the later statement of the
-  // line (after `;` or at rest), the .else part, and the next line's head with its index.
+  // The steps met after this one last time: the later statement of the line (after `;` or
+  // at rest), the .else part, the next line's head, and the head of the line jumped to.
   PlanStep* follow_here = nullptr;
   PlanStep* follow_branch = nullptr;
   PlanStep* follow_line = nullptr;
-  std::uint32_t follow_index = 0;
+  PlanStep* follow_jump = nullptr;
+  std::size_t jump_line = 0;           // the line of follow_jump
 };
 
 // A family's planner: called once after the statement ran through its handler with the
