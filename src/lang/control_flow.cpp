@@ -681,10 +681,19 @@ void enter_subroutine(Interpreter& in, std::string_view name, std::vector<Value>
     if (pos >= htext.size() || !name_start(static_cast<unsigned char>(htext[pos]))) raise_error(kErrNoParamName);
     const std::string param = read_name(htext, pos);
     if (i < args.size()) {
+      // A parameter is the subroutine's own even when the caller sees a global of its name.
       const Value& v = args[i];
-      if (v.is_number()) area.store_number(param, v.num);
-      else if (v.is_string()) area.store_string(param, v.text);
-      else area.store_logical(param, v.yes);
+      if (v.is_number()) {
+        std::uint8_t bytes[20];
+        encode_bytes(v.num, bytes);
+        area.store_local(param, VarType::number,
+                         {reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(number_format().size())});
+      } else if (v.is_string()) {
+        area.store_local(param, VarType::string, v.text);
+      } else {
+        const char yes = v.yes ? 'y' : 'n';
+        area.store_local(param, VarType::logical, {&yes, 1});
+      }
     } else {
       area.store_unbound(param);
     }

@@ -49,6 +49,7 @@ void register_statement_families() {
     register_file_tests();
     register_text_commands();
     register_binary_files();
+    register_scope_statements();
   });
 }
 

@@ -42,5 +42,6 @@ void register_macros();
 void register_file_tests();
 void register_text_commands();
 void register_binary_files();
+void register_scope_statements();
 
 }  // namespace telun::lang
