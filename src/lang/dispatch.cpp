@@ -50,6 +50,7 @@ void register_statement_families() {
     register_text_commands();
     register_binary_files();
     register_scope_statements();
+    register_run_settings();
   });
 }
 

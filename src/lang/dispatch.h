@@ -43,5 +43,6 @@ void register_file_tests();
 void register_text_commands();
 void register_binary_files();
 void register_scope_statements();
+void register_run_settings();
 
 }  // namespace telun::lang

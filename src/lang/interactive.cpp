@@ -2,6 +2,7 @@
 #include "lang/interactive.h"
 
 #include <atomic>
+#include <utility>
 
 #include "platform/host.h"
 #include "platform/os/paths.h"
@@ -45,7 +46,15 @@ std::optional<unsigned> key_of(const platform::InputEvent& ev) {
 
 }  // namespace
 
+namespace {
+// A key that a wait took out of the input and left for the program.
+std::optional<unsigned> g_kept_key;
+}  // namespace
+
+void keep_key(unsigned key) { g_kept_key = key; }
+
 std::optional<unsigned> read_key() {
+  if (const auto kept = std::exchange(g_kept_key, std::nullopt)) return kept;
   while (!g_closed) {
     auto ev = platform::host().wait_input(std::chrono::milliseconds(500));
     if (!ev) continue;
@@ -54,7 +63,21 @@ std::optional<unsigned> read_key() {
   return std::nullopt;
 }
 
+std::optional<unsigned> wait_key(std::chrono::milliseconds timeout) {
+  if (const auto kept = std::exchange(g_kept_key, std::nullopt)) return kept;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!g_closed) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    auto ev = platform::host().wait_input(left);
+    if (!ev) return std::nullopt;
+    if (const auto key = key_of(*ev)) return key;
+  }
+  return std::nullopt;
+}
+
 std::optional<unsigned> poll_key() {
+  if (const auto kept = std::exchange(g_kept_key, std::nullopt)) return kept;
   while (!g_closed) {
     auto ev = platform::host().wait_input(std::chrono::milliseconds(0));
     if (!ev) return std::nullopt;
@@ -66,6 +89,7 @@ std::optional<unsigned> poll_key() {
 bool input_closed() { return g_closed; }
 
 void discard_typed_keys() {
+  g_kept_key.reset();
   while (!g_closed) {
     auto ev = platform::host().wait_input(std::chrono::milliseconds(0));
     if (!ev) return;
@@ -107,5 +131,6 @@ bool read_interactive_line(Interpreter&, std::string& line) {
 
 void request_break() { g_break = true; }
 bool break_requested() { return g_break.exchange(false); }
+bool break_pending() { return g_break; }
 
 }  // namespace telun::lang

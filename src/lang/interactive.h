@@ -2,6 +2,7 @@
 // the terminal device "TI:", the simple line prompt of the input statements, the break key.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,9 +14,13 @@ class Interpreter;
 
 // The next key code from the host; nullopt once the window was closed (then always).
 std::optional<unsigned> read_key();
+// A key within the timeout; nullopt when none came or the window closed.
+std::optional<unsigned> wait_key(std::chrono::milliseconds timeout);
 // A key typed already, without waiting; nullopt when none is queued or the window closed.
 std::optional<unsigned> poll_key();
 bool input_closed();
+// Puts a key back: the next read_key or poll_key returns it first.
+void keep_key(unsigned key);
 // Drops the keys typed ahead (.clear $key): what the host has queued now.
 void discard_typed_keys();
 
@@ -38,5 +43,7 @@ PromptHooks& prompt_hooks();
 // The break key (Ctrl-C); the input layer sets it, the statement loop reads and clears it.
 void request_break();
 bool break_requested();
+// Whether the break key is waiting to be read (without reading it).
+bool break_pending();
 
 }  // namespace telun::lang
