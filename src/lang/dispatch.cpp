@@ -51,6 +51,7 @@ void register_statement_families() {
     register_binary_files();
     register_scope_statements();
     register_run_settings();
+    register_shell_tools();
   });
 }
 

@@ -44,5 +44,6 @@ void register_text_commands();
 void register_binary_files();
 void register_scope_statements();
 void register_run_settings();
+void register_shell_tools();
 
 }  // namespace telun::lang

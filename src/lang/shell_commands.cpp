@@ -10,6 +10,7 @@
 #include "lang/pip_files.h"
 #include "lang/expr_value.h"
 #include "lang/run_error.h"
+#include "lang/shell_words.h"
 #include "lang/program_reader.h"
 #include "lang/statement_text.h"
 #include "lang/system_vars.h"
@@ -23,6 +24,29 @@
 #include "shell/startup.h"
 
 namespace telun::lang {
+
+// The blank-separated words of a shell command's arguments; "..." keeps blanks in a name.
+std::vector<std::string> shell_words(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t p = 0;
+  for (;;) {
+    skip_blanks(text, p);
+    if (p >= text.size()) break;
+    std::string w;
+    if (text[p] == '"') {
+      const std::size_t end = text.find('"', p + 1);
+      w = std::string(text.substr(p + 1, (end == std::string_view::npos ? text.size() : end) - p - 1));
+      p = end == std::string_view::npos ? text.size() : end + 1;
+    } else {
+      while (p < text.size() && !blank(text[p])) w += text[p++];
+    }
+    out.push_back(std::move(w));
+  }
+  return out;
+}
+
+void list_to_screen(const std::string& line) { screen::cmd_xyzn(line + "\r\n"); }
+
 namespace {
 
 constexpr int kErrRemoveDir = 128;
@@ -138,28 +162,6 @@ Outcome from_root(Interpreter& in, Statement& st, Handler command) {
 }
 Outcome cmd_md_root(Interpreter& in, Statement& st) { return from_root(in, st, cmd_md); }
 Outcome cmd_rd_root(Interpreter& in, Statement& st) { return from_root(in, st, cmd_rd); }
-
-// The blank-separated words of a shell command's arguments; "..." keeps blanks in a name.
-std::vector<std::string> shell_words(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t p = 0;
-  for (;;) {
-    skip_blanks(text, p);
-    if (p >= text.size()) break;
-    std::string w;
-    if (text[p] == '"') {
-      const std::size_t end = text.find('"', p + 1);
-      w = std::string(text.substr(p + 1, (end == std::string_view::npos ? text.size() : end) - p - 1));
-      p = end == std::string_view::npos ? text.size() : end + 1;
-    } else {
-      while (p < text.size() && !blank(text[p])) w += text[p++];
-    }
-    out.push_back(std::move(w));
-  }
-  return out;
-}
-
-void list_to_screen(const std::string& line) { screen::cmd_xyzn(line + "\r\n"); }
 
 // copy, del, dir and ren become calls of the pip module's file operations.
 Outcome run_pip(const std::string& pip) {

@@ -1,0 +1,16 @@
+// shell_words.h — what the shell commands share: their arguments as words, and the screen
+// as the place their listings go.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telun::lang {
+
+// The blank-separated words of a shell command's arguments; "..." keeps blanks in a word.
+std::vector<std::string> shell_words(std::string_view text);
+// One line of a listing on the screen.
+void list_to_screen(const std::string& line);
+
+}  // namespace telun::lang
