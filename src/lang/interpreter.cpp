@@ -189,6 +189,9 @@ void Interpreter::jump_to(Position p, bool after_statement) {
   pos_ = std::min(p.column, cur_text_.size());
   after_statement_ = after_statement;
   at_head_ = p.column == 0 && !after_statement;
+  // A jump to the start of a line takes the line as fetching does: joined, substituted, traced.
+  if (at_head_ && ((cur_line_->marks & (mark_continues | mark_apostrophe)) || run_options().on[opt_trace]))
+    prepare_line();
 }
 
 bool Interpreter::peek_line(std::size_t index, std::string_view& text) {

@@ -30,7 +30,7 @@ inline PlanStep* Interpreter::step_branch(PlanStep& s) {
 }
 
 inline PlanStep* Interpreter::step_jump(PlanStep& s, std::size_t line) {
-  if (--ticks_left_ != 0 && s.follow_jump && s.jump_line == line) return s.follow_jump;
+  if (--ticks_left_ != 0 && s.follow_jump && s.jump_line == line && !run_options().on[opt_trace]) return s.follow_jump;
   return step_jump_far(s, line);
 }
 

@@ -18,6 +18,11 @@ PlanStep* later_step(RunLine& line, std::size_t from) {
 
 bool runs_planned(const RunLine& line) { return line.head_plain && line.head_step.run; }
 
+// A line that fetching or a jump takes as it is stored (not joined, substituted or traced).
+bool runs_as_stored(const RunLine& line) {
+  return !(line.marks & (mark_continues | mark_apostrophe)) && !run_options().on[opt_trace];
+}
+
 }  // namespace
 
 void Interpreter::run_planned(PlanStep* step) {
@@ -54,8 +59,7 @@ __attribute__((noinline)) PlanStep* Interpreter::step_fetch(PlanStep& s) {
   std::size_t next = s.index + 1;
   if (!run_options().on[opt_trace]) {
     while (next < p.line_count() && (p.line(next).marks & mark_skipped)) ++next;
-    if (next < p.line_count() && !(p.line(next).marks & (mark_continues | mark_apostrophe)) &&
-        runs_planned(p.line(next)))
+    if (next < p.line_count() && runs_as_stored(p.line(next)) && runs_planned(p.line(next)))
       return s.follow_line = &p.line(next).head_step;
   }
   level().next_line = next;
@@ -71,7 +75,7 @@ __attribute__((noinline)) PlanStep* Interpreter::step_jump_far(PlanStep& s, std:
     check_limits();
   }
   Program& p = program();
-  if (run_ended || line >= p.line_count() || !runs_planned(p.line(line))) {
+  if (run_ended || line >= p.line_count() || !runs_as_stored(p.line(line)) || !runs_planned(p.line(line))) {
     jump_to({line, 0});
     return nullptr;
   }

@@ -12,6 +12,13 @@
 .if(n = 2) .sets w = "100"
 .if('w' = 1) .inc a .else .inc b ; .write 1 "w='w' n='n'"
 .end_do
+.; A loop whose .do line is substituted: the return to it from .end_do substitutes it again.
+.setn lim = 3
+.setn n = 0
+.do(n < 'lim')
+.setn n = n + 1
+.end_do
+.write 1 "substituted loop ran " + n + " times"
 .disable substitution
 .write 1 "a=" + a + " b=" + b
 .; A loop left by .goto and entered again.
