@@ -2,6 +2,7 @@
 #include "lang/number.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -30,10 +31,16 @@ std::string int128_text(Int128 v) {
   char buf[48];
   int i = 47;
   buf[i] = 0;
-  do {
+  // 128-bit divisions only for the digits above 64 bits.
+  while (m > UINT64_MAX) {
     buf[--i] = static_cast<char>('0' + static_cast<int>(m % 10));
     m /= 10;
-  } while (m != 0);
+  }
+  std::uint64_t low = static_cast<std::uint64_t>(m);
+  do {
+    buf[--i] = static_cast<char>('0' + low % 10);
+    low /= 10;
+  } while (low != 0);
   if (neg) buf[--i] = '-';
   return std::string(&buf[i]);
 }
