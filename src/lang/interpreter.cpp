@@ -19,6 +19,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/os/system_info.h"
 #include "shell/run_error.h"
 
 namespace telun::lang {
@@ -92,7 +93,8 @@ Interpreter& interpreter() {
   return in;
 }
 
-Interpreter::Interpreter() = default;
+// TELUN_KEPT_STEPS=0 runs every statement through its command (to compare the two ways).
+Interpreter::Interpreter() : steps_enabled_(os::environment_variable("TELUN_KEPT_STEPS").value_or("1") != "0") {}
 Interpreter::~Interpreter() = default;
 
 bool Interpreter::can_open(std::string_view name) {
@@ -500,7 +502,9 @@ void Interpreter::run_loop(std::size_t stop_calls) {
 void Interpreter::plan_statement(Statement& st, Outcome o, std::size_t index, RunLine* line) {
   // No program started meanwhile, so the statement's program is still there (an ended
   // level is never replaced without a start); a terminal's lines move as it grows.
-  if (levels.empty() || st.plan == nullptr || line == nullptr || program().is_terminal() || !st.prepared) return;
+  if (!steps_enabled_ || levels.empty() || st.plan == nullptr || line == nullptr || program().is_terminal() ||
+      !st.prepared)
+    return;
   if (o == Outcome::end_program || o == Outcome::leave) return;
   PlanStep& step = *st.plan;
   std::uint32_t from = kHeadStep;

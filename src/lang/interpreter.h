@@ -208,6 +208,7 @@ class Interpreter {
   bool after_statement_ = false;
   bool at_head_ = false;        // the next statement is the line's first (classified already)
   bool skip_plan_ = false;
+  bool steps_enabled_ = true;   // kept steps are made (TELUN_KEPT_STEPS=0: never)
   std::uint64_t program_starts_ = 0;  // programs pushed so far (a statement's plan stays valid)      // the next statement runs through its handler (its step gave up)
   unsigned ticks_left_ = kStatementsBetweenChecks;
 };

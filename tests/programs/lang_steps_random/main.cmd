@@ -1,0 +1,1 @@
+.; The random programs are made and compared by check.sh.

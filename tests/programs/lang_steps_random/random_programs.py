@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Writes random TELUN programs of loops, conditions and number assignments (seeded, so the
+same programs every run): prog00.cmd, prog01.cmd, ... in the current folder."""
+import random
+import sys
+
+NUMBERS = ["a", "b", "c", "d"]
+
+
+def operand(r):
+    choice = r.random()
+    if choice < 0.5:
+        return r.choice(NUMBERS)
+    if choice < 0.7:
+        return str(r.randint(-5, 9))
+    if choice < 0.8:
+        return r.choice(["0.5", "1.25", "-0.75"])
+    if choice < 0.83:
+        return r.choice(["4611686018427387904", "9223372036854775", "99999999999999999"])
+    return r.choice(NUMBERS + ["i1", "i2"])
+
+
+def expression(r):
+    shape = r.random()
+    if shape < 0.3:
+        return operand(r)
+    if shape < 0.7:
+        return f"{operand(r)} {r.choice('+-')} {operand(r)}"
+    ops = r.choice(["*", "+", "-", "/", "/"])
+    return f"{operand(r)} {r.choice('+-+-*')} {operand(r)} {ops} {r.choice(['2', '3', operand(r)])}"
+
+
+def condition(r):
+    return f"{operand(r)} {r.choice(['<', '<=', '=', '<>', '>', '>='])} {operand(r)}"
+
+
+def simple(r):
+    kind = r.random()
+    if kind < 0.45:
+        return f".setn {r.choice(NUMBERS)} = {expression(r)}"
+    if kind < 0.65:
+        return f".{r.choice(['inc', 'dec'])} {r.choice(NUMBERS)}"
+    if kind < 0.75:
+        return f'.sets t = "{r.choice("xyz")}" + {r.choice(NUMBERS)}'
+    if kind < 0.85:
+        return f'.write 1 "{r.choice(NUMBERS)}=" + {r.choice(NUMBERS)}'
+    if kind < 0.92:
+        # A text for a moment: the variable's place and type change under the kept steps.
+        v = r.choice(NUMBERS)
+        return f'.sets {v} = "q" ; .setn {v} = {r.randint(-2, 6)}'
+    return f".setn {r.choice(NUMBERS)} = {r.choice(NUMBERS)}"
+
+
+def line(r):
+    kind = r.random()
+    if kind < 0.55:
+        return simple(r)
+    if kind < 0.75:
+        tail = simple(r) if r.random() < 0.6 else f"{simple(r)} ; {simple(r)}"
+        return f".{r.choice(['if', 'if', 'ifnot'])}({condition(r)}) {tail}"
+    if kind < 0.85:
+        return f".if({condition(r)}) {simple(r)} .else {simple(r)}"
+    if kind < 0.92:
+        return f".if({condition(r)}) {{\n{simple(r)}\n{simple(r)}\n}}"
+    return f"{simple(r)} ; {simple(r)}"
+
+
+def loop(r, counter, depth):
+    out = [f".setn {counter} = 0", f".do({counter} < {r.randint(1, 40)})", f".inc {counter}"]
+    for _ in range(r.randint(2, 7)):
+        if depth < 2 and r.random() < 0.15:
+            out += loop(r, "i2", depth + 1)
+        else:
+            out.append(line(r))
+    if r.random() < 0.2:
+        out.append(f".if({condition(r)}) .break")
+    out.append(".end_do")
+    return out
+
+
+def program(r):
+    out = [".open 1 out.txt"] + [f".setn {v} = {r.randint(-3, 5)}" for v in NUMBERS + ["i1", "i2"]]
+    out.append('.sets t = ""')
+    for _ in range(r.randint(2, 4)):
+        out += loop(r, "i1", 1) if r.random() < 0.8 else [line(r)]
+    out.append('.write 1 "end a=" + a + " b=" + b + " c=" + c + " d=" + d + " t=" + t')
+    out.append(".close 1")
+    return "\n".join(out) + "\n"
+
+
+def main():
+    count = int(sys.argv[1]) if len(sys.argv) > 1 else 60
+    r = random.Random(20261218)
+    for n in range(count):
+        with open(f"prog{n:02d}.cmd", "w") as f:
+            f.write(program(r))
+
+
+if __name__ == "__main__":
+    main()
