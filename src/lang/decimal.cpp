@@ -5,16 +5,17 @@
 #include <algorithm>
 
 #include "lang/wide_int.h"
+#include "platform/os/text.h"
 #include "shell/run_error.h"
 
 namespace telun::lang {
 namespace {
 
-constexpr const char* kAddOverflow = "Operace + přetečení";
-constexpr const char* kMulOverflow = "Operace * přetečení";
-constexpr const char* kDivOverflow = "Operace / přetečení";
+constexpr char kAddOverflow = '+';
+constexpr char kMulOverflow = '*';
+constexpr char kDivOverflow = '/';
 
-[[noreturn]] void overflow(const char* text) { raise_error(kOverflowError, text); }
+[[noreturn]] void overflow(char operation) { raise_overflow(operation); }
 
 UInt128 magnitude(Int128 v) { return v < 0 ? -static_cast<UInt128>(v) : static_cast<UInt128>(v); }
 
@@ -22,14 +23,14 @@ bool use_double(const Num& a, const Num& b) {
   return a.is_real() || b.is_real() || number_format().floating;
 }
 
-Num checked(Int128 v, int places, const char* text) {
-  if (magnitude(v) > static_cast<UInt128>(max_magnitude())) overflow(text);
+Num checked(Int128 v, int places, char operation) {
+  if (magnitude(v) > static_cast<UInt128>(max_magnitude())) overflow(operation);
   return Num::scaled_value(v, places);
 }
 
 // A signed value held as sign and 256-bit magnitude, brought down to 'places' decimals
 // from 'from' decimals by the rounding rule, then checked.
-Num settle(bool neg, U256 m, int from, int places, const char* text) {
+Num settle(bool neg, U256 m, int from, int places, char operation) {
   if (from > places) {
     const U256 d = U256::from(static_cast<UInt128>(pow10(from - places)));
     U256 q, r;
@@ -40,7 +41,7 @@ Num settle(bool neg, U256 m, int from, int places, const char* text) {
     }
     m = q;
   }
-  if (!m.fits128() || m.lo > static_cast<UInt128>(max_magnitude())) overflow(text);
+  if (!m.fits128() || m.lo > static_cast<UInt128>(max_magnitude())) overflow(operation);
   const Int128 v = static_cast<Int128>(m.lo);
   return Num::scaled_value(neg ? -v : v, places);
 }
@@ -81,6 +82,10 @@ Num plain(const Num& a) {
 }
 
 }  // namespace
+
+void raise_overflow(char operation) {
+  raise_error(kOverflowError, os::utf8_to_internal(std::string("Operace ") + operation + " přetečení"));
+}
 
 Num add(const Num& x, const Num& y) {
   const Num a = plain(x), b = plain(y);

@@ -12,6 +12,8 @@
 namespace telun::lang {
 
 inline constexpr int kOverflowError = 94;
+// Run-time error 94 with the message of the operation ('+', '-', '*' or '/').
+[[noreturn]] void raise_overflow(char operation);
 
 Num add(const Num& a, const Num& b);
 Num subtract(const Num& a, const Num& b);

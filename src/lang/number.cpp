@@ -116,14 +116,14 @@ Number encode(const Num& num) {
   out.w[W] = num.kind == Num::Kind::date_time ? kTagDateTime
            : num.kind == Num::Kind::time_of_day ? kTagTimeOfDay : num.places;
   if (f.binary()) {
-    if (num.v > INT64_MAX || num.v < INT64_MIN) raise_error(kOverflowError, "Operace + přetečení");
+    if (num.v > INT64_MAX || num.v < INT64_MIN) raise_overflow('+');
     const std::int64_t v = static_cast<std::int64_t>(num.v);
     std::memcpy(&out.w[0], &v, sizeof v);
     return out;
   }
   const bool neg = num.v < 0;
   unsigned __int128 m = neg ? -static_cast<unsigned __int128>(num.v) : static_cast<unsigned __int128>(num.v);
-  if (m > static_cast<unsigned __int128>(max_magnitude())) raise_error(kOverflowError, "Operace + přetečení");
+  if (m > static_cast<unsigned __int128>(max_magnitude())) raise_overflow('+');
   for (int i = W - 1; i >= 0; --i) {
     out.w[i] = static_cast<std::int32_t>(m % kWordBase);
     m /= kWordBase;
@@ -241,11 +241,11 @@ bool parse_number(std::string_view text, std::size_t& pos, Num& out) {
     if (c == '.' && !point && digit(p + 1)) { point = true; continue; }
     if (c < '0' || c > '9') break;
     if (digits == 0 && c == '0' && !point) continue;  // leading zeros take no room
-    if (++digits > capacity || places >= kMaxPlaces) raise_error(kOverflowError, "Operace + přetečení");
+    if (++digits > capacity || places >= kMaxPlaces) raise_overflow('+');
     v = v * 10 + (c - '0');
     if (point) ++places;
   }
-  if (number_format().binary() && v > INT64_MAX) raise_error(kOverflowError, "Operace + přetečení");
+  if (number_format().binary() && v > INT64_MAX) raise_overflow('+');
   out = Num::scaled_value(neg ? -v : v, places);
   pos = p;
   return true;

@@ -280,7 +280,7 @@ namespace {
 std::string string_value(std::string_view text, std::uint32_t old_capacity) {
   std::string v;
   if (text.size() > kShortStringMax) {
-    if (text.size() > kLongStringMax) raise_error(kOverflowError, "Operace + přetečení");
+    if (text.size() > kLongStringMax) raise_overflow('+');
     v.push_back(static_cast<char>(0x80 | (text.size() >> 8)));
     v.push_back(static_cast<char>(text.size() & 0xFF));
     v.append(text);
