@@ -1,20 +1,25 @@
-# Random programs give the same files, messages and exit codes with kept steps and with
-# every statement run through its command (TELUN_KEPT_STEPS=0).
+# Random programs give the same files, messages and exit codes with kept steps, with every
+# statement run through its command (TELUN_KEPT_STEPS=0), and compiled (tlcmp /sr).
 case_dir=$(dirname "$0")
+tlcmp="$(dirname "$WINTELUN")/tlcmp"
 python3 "$case_dir/random_programs.py" 60
+mkdir -p steps commands compiled
 for prog in prog*.cmd; do
   name=${prog%.cmd}
-  for way in steps commands; do
-    mkdir -p "$way"
+  "$tlcmp" /sr "$prog" >/dev/null
+  for way in steps commands compiled; do
     rm -f out.txt
     code=0
-    if [ $way = steps ]; then
-      "$WINTELUN" --headless --drive "C=$PWD" "$name" 'C:\' >"$way/$name.stdout" 2>"$way/$name.stderr" </dev/null || code=$?
-    else
-      TELUN_KEPT_STEPS=0 "$WINTELUN" --headless --drive "C=$PWD" "$name" 'C:\' >"$way/$name.stdout" 2>"$way/$name.stderr" </dev/null || code=$?
-    fi
+    case $way in
+      steps) "$WINTELUN" --headless --drive "C=$PWD" "$name" 'C:\' ;;
+      commands) TELUN_KEPT_STEPS=0 "$WINTELUN" --headless --drive "C=$PWD" "$name" 'C:\' ;;
+      compiled) "$WINTELUN" --headless --drive "C=$PWD" "$name.cmp" 'C:\' ;;
+    esac >"$way/$name.stdout" 2>"$way/$name.stderr" </dev/null || code=$?
     echo "$code" >"$way/$name.exit"
     [ -f out.txt ] && mv out.txt "$way/$name.out"
   done
+  # A report names the program as it was started.
+  sed -i "s/^$name\.cmp:/$name:/" "compiled/$name.stderr"
 done
 diff -r steps commands >&2
+diff -r steps compiled >&2

@@ -53,6 +53,10 @@ def simple(r):
 
 def line(r):
     kind = r.random()
+    if kind < 0.05:
+        return ".gosub .bump"
+    if kind < 0.1:
+        return f".setn {r.choice(NUMBERS)} = ztwo({r.choice(NUMBERS)}) + 1"
     if kind < 0.55:
         return simple(r)
     if kind < 0.75:
@@ -68,8 +72,13 @@ def line(r):
 def loop(r, counter, depth):
     out = [f".setn {counter} = 0", f".do({counter} < {r.randint(1, 40)})", f".inc {counter}"]
     for _ in range(r.randint(2, 7)):
-        if depth < 2 and r.random() < 0.15:
+        choice = r.random()
+        if depth < 2 and choice < 0.15:
             out += loop(r, "i2", depth + 1)
+        elif choice < 0.25:
+            # A jump forwards over a few lines of the body.
+            label = f".s{r.randint(0, 10**6)}"
+            out += [f".if({condition(r)}) .goto {label}", line(r), line(r), f"{label}:"]
         else:
             out.append(line(r))
     if r.random() < 0.2:
@@ -85,6 +94,10 @@ def program(r):
         out += loop(r, "i1", 1) if r.random() < 0.8 else [line(r)]
     out.append('.write 1 "end a=" + a + " b=" + b + " c=" + c + " d=" + d + " t=" + t')
     out.append(".close 1")
+    out.append(".exit")
+    # The subroutines the lines call: one by .gosub, one from expressions with a value back.
+    out += [".bump:", ".inc c", ".if(c > 50) .setn c = 0", ".return"]
+    out += [".ztwo: (v)", ".setn w = v * 2", ".if(w > 1000) .setn w = 7", ".return(w)"]
     return "\n".join(out) + "\n"
 
 
