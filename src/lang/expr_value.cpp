@@ -479,7 +479,7 @@ std::size_t run_general_assignment(const Assignment& a, bool string_value) {
   VariableArea& area = variables();
   if (string_value) {
     const std::string value = run_string(*a.expr);
-    for (const auto& t : a.targets) area.store_string(t.name, value);
+    for (const auto& t : a.targets) area.store_string(t.name, value, t.slot);
   } else {
     const Num value = run_number(*a.expr, a.places);
     for (const auto& t : a.targets)

@@ -167,9 +167,29 @@ std::uint64_t g_generations = 0;
 
 void VariableArea::touch() { generation_ = ++g_generations; }
 
+void VariableArea::store_string(std::string_view name, std::string_view text, VarSlot& slot) {
+  // A short text into a short string's capacity: the entry keeps its size and place.
+  if (slot.generation == generation_ && slot.type == VarType::string && text.size() <= kShortStringMax) {
+    std::uint8_t* v = &bytes_[slot.value];
+    if (!(v[0] & 0x80)) {
+      const std::uint8_t capacity = v[1 + v[0]];
+      if (text.size() <= capacity) {
+        v[0] = static_cast<std::uint8_t>(text.size());
+        std::memcpy(v + 1, text.data(), text.size());
+        v[1 + text.size()] = capacity;
+        std::memset(v + 2 + text.size(), 0, capacity - text.size());
+        if (on_store) on_store(name);
+        return;
+      }
+    }
+  }
+  store_string(name, text);
+  fill_slot(name, slot);
+}
+
 void VariableArea::fill_slot(std::string_view name, VarSlot& slot) {
   const Lookup r = find_plain(name);
-  if (!r.found || r.entry < system_end_ || (r.type != VarType::number && r.type != VarType::logical)) {
+  if (!r.found || r.entry < system_end_ || !slot_kept(r.type)) {
     slot.generation = 0;
     return;
   }
@@ -178,7 +198,7 @@ void VariableArea::fill_slot(std::string_view name, VarSlot& slot) {
 
 Lookup VariableArea::find_and_fill(std::string_view name, VarSlot& slot) {
   const Lookup r = find(name);
-  if (r.found && r.entry >= system_end_ && (r.type == VarType::number || r.type == VarType::logical))
+  if (r.found && r.entry >= system_end_ && slot_kept(r.type))
     slot = {generation_, r.entry, r.value, r.type};
   else
     slot.generation = 0;

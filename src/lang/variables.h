@@ -58,8 +58,11 @@ struct Lookup {
   VarType type = VarType::logical;
 };
 
-// Where a name was last found: a number or logical value position that stays valid while
-// the area's generation is unchanged. Kept by the evaluators per variable reference.
+// Where a name was last found: a number, logical or string value position that stays valid
+// while the area's generation is unchanged. Kept by the evaluators per variable reference.
+inline bool slot_kept(VarType type) {
+  return type == VarType::number || type == VarType::logical || type == VarType::string;
+}
 struct VarSlot {
   std::uint64_t generation = 0;  // 0: empty
   std::uint32_t entry = 0;
@@ -79,7 +82,8 @@ class VariableArea {
   // Without the system variable fallback and computed names.
   Lookup find_plain(std::string_view name);
   // find() through a slot: while slot.generation == generation() the slot's position is the
-  // answer (only plain number and logical entries outside the system part are kept there).
+  // answer (only plain number, logical and string entries outside the system part are kept
+  // there).
   Lookup find(std::string_view name, VarSlot& slot) {
     if (slot.generation == generation_) return {true, slot.entry, slot.value, slot.type};
     return find_and_fill(name, slot);
@@ -146,6 +150,9 @@ class VariableArea {
     store_number(name, num);
     fill_slot(name, slot);
   }
+  // store_string through a slot: a short text that fits the string's capacity is written in
+  // place; otherwise the name is stored and the slot filled again.
+  void store_string(std::string_view name, std::string_view text, VarSlot& slot);
   // The same for the scaled decimal value × 10^-places (places 0..59).
   void store_scaled(std::string_view name, std::int64_t value, int places, VarSlot& slot) {
     if (store_scaled_in_slot(slot, value, places)) {
