@@ -40,8 +40,11 @@ def simple(r):
         return f".setn {r.choice(NUMBERS)} = {expression(r)}"
     if kind < 0.65:
         return f".{r.choice(['inc', 'dec'])} {r.choice(NUMBERS)}"
-    if kind < 0.75:
+    if kind < 0.7:
         return f'.sets t = "{r.choice("xyz")}" + {r.choice(NUMBERS)}'
+    if kind < 0.75:
+        # Texts that grow past their capacity and past the short form, and start again.
+        return r.choice(['.sets t = t + "ab" + a', '.sets t = ""', '.sets t = t + "-"', '.write 1 "t=" + t'])
     if kind < 0.85:
         return f'.write 1 "{r.choice(NUMBERS)}=" + {r.choice(NUMBERS)}'
     if kind < 0.92:
