@@ -309,18 +309,18 @@ void evaluate(const Tree& t, int i, Value& out, int target_places) {
         return;
       }
       if (n.op != Op::add) raise_error(kErrOperator, t.text);
-      std::string s = as_text(out);
-      s += as_text(r);
-      out = Value::of_text(std::move(s));
+      if (!out.is_string()) out = Value::of_text(as_text(out));
+      if (r.is_string()) out.text += r.text;
+      else out.text += as_text(r);
       return;
     }
     case Op::join: {
       evaluate(t, n.kids[0], out, target_places);
       Value r;
       evaluate(t, n.kids[1], r, target_places);
-      std::string s = as_text(out);
-      join_trimmed(s, as_text(r));
-      out = Value::of_text(std::move(s));
+      if (!out.is_string()) out = Value::of_text(as_text(out));
+      if (r.is_string()) join_trimmed(out.text, r.text);
+      else join_trimmed(out.text, as_text(r));
       return;
     }
     case Op::choose:
