@@ -229,6 +229,9 @@ void register_input_statements() {
   set_handler(6, 21, stmt_inc);
   set_handler(6, 8, stmt_dec);
   set_planner(6, 30, plan_setn);
+  set_planner(6, 31, plan_command);
+  set_planner(6, 32, plan_command);
+  set_planner(6, 29, plan_command);
   set_planner(6, 21, plan_step<1>);
   set_planner(6, 8, plan_step<-1>);
   set_handler(6, 1, stmt_ask);

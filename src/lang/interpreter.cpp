@@ -12,6 +12,7 @@
 #include "lang/interactive.h"
 #include "lang/keywords.h"
 #include "lang/options.h"
+#include "lang/plan_flow.h"
 #include "lang/run_error.h"
 #include "lang/statement_text.h"
 #include "lang/user_files.h"
@@ -432,7 +433,7 @@ void Interpreter::run_loop(std::size_t stop_calls) {
         // The stored first statement of a line: everything about it is kept with the line.
         RunLine& line = *cur_line_;
         if (line.head_step.run && may_plan) {
-          run_planned(&line.head_step);
+          if (run_planned(&line.head_step)) return;
           continue;
         }
         at_head_ = false;
@@ -448,7 +449,7 @@ void Interpreter::run_loop(std::size_t stop_calls) {
       } else if (CachedStatement* c; !at_head_ && !after_statement_ && cur_original_ && cur_line_ && (c = kept_at(pos_))) {
         // A later statement of a stored line met at the same place as last time.
         if (c->step.run && may_plan) {
-          run_planned(&c->step);
+          if (run_planned(&c->step)) return;
           continue;
         }
         pos_ = c->pos;
@@ -460,10 +461,10 @@ void Interpreter::run_loop(std::size_t stop_calls) {
       }
       const bool plan_it = st.plan && !st.plan->tried;
       const std::uint64_t starts = program_starts_;
-      const std::size_t index = cur_index_;
+      const std::size_t index = cur_index_, start = st.start, args = st.pos;
       RunLine* const line = cur_line_;
       o = execute(st);
-      if (plan_it && starts == program_starts_) plan_statement(st, o, index, line);
+      if (plan_it && starts == program_starts_) plan_statement(st, o, index, line, start, args);
     } catch (const RunError& e) {
       if (!handle_error(e.number, e.detail)) {
         stopped_by_error = true;
@@ -476,30 +477,60 @@ void Interpreter::run_loop(std::size_t stop_calls) {
     } catch (const LevelEnded&) {
       continue;
     }
-    switch (o) {
-      case Outcome::next:
-        if (st.pos < cur_text_.size() && cur_text_[st.pos] == ';') pos_ = st.pos + 1;
-        else exhausted_ = true;
-        break;
-      case Outcome::go_on:
-        if (st.pos < cur_text_.size()) pos_ = st.pos;
-        else exhausted_ = true;
-        break;
-      case Outcome::line_done:
-        exhausted_ = true;
-        break;
-      case Outcome::jump:
-        break;
-      case Outcome::end_program:
-        end_program();
-        break;
-      case Outcome::leave:
-        return;
-    }
+    if (!apply_outcome(st, o)) return;
   }
 }
 
-void Interpreter::plan_statement(Statement& st, Outcome o, std::size_t index, RunLine* line) {
+bool Interpreter::apply_outcome(const Statement& st, Outcome o) {
+  switch (o) {
+    case Outcome::next:
+      if (st.pos < cur_text_.size() && cur_text_[st.pos] == ';') pos_ = st.pos + 1;
+      else exhausted_ = true;
+      break;
+    case Outcome::go_on:
+      if (st.pos < cur_text_.size()) pos_ = st.pos;
+      else exhausted_ = true;
+      break;
+    case Outcome::line_done:
+      exhausted_ = true;
+      break;
+    case Outcome::jump:
+      break;
+    case Outcome::end_program:
+      end_program();
+      break;
+    case Outcome::leave:
+      return false;
+  }
+  return true;
+}
+
+PlanStep* Interpreter::step_command(PlanStep& s) {
+  // The loop's state at the statement, as when the loop runs it: an error it raises is
+  // reported and trapped here.
+  leave_plan_at(s.index, *s.line, s.from);
+  at_head_ = false;
+  Statement st;
+  st.text = cur_text_;
+  st.start = s.start;
+  st.pos = s.args;
+  st.cls = s.cls;
+  st.code = s.code;
+  st.handler = s.handler;
+  st.prepared = s.prepared;
+  st.memo = s.memo;
+  const std::uint64_t starts = program_starts_;
+  const Outcome o = execute(st);
+  if (starts == program_starts_) {
+    if (o == Outcome::next && st.pos == s.end) return step_next(s);
+    if (o == Outcome::line_done) return step_line_done(s);
+  }
+  leave_pending_ = !apply_outcome(st, o);
+  return nullptr;
+}
+
+void Interpreter::plan_statement(Statement& st, Outcome o, std::size_t index, RunLine* line, std::size_t start,
+                                 std::size_t args) {
   // No program started meanwhile, so the statement's program is still there (an ended
   // level is never replaced without a start); a terminal's lines move as it grows.
   if (!steps_enabled_ || levels.empty() || st.plan == nullptr || line == nullptr || program().is_terminal() ||
@@ -519,6 +550,11 @@ void Interpreter::plan_statement(Statement& st, Outcome o, std::size_t index, Ru
     step.index = static_cast<std::uint32_t>(index);
     step.line = line;
     step.from = from;
+    step.handler = st.handler;
+    step.cls = st.cls;
+    step.code = st.code;
+    step.start = static_cast<std::uint32_t>(start);
+    step.args = static_cast<std::uint32_t>(args);
     step.prepared = st.prepared;
     step.memo = st.memo;
     planner(*this, st, o, step);

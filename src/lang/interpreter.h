@@ -163,6 +163,7 @@ class Interpreter {
   PlanStep* step_line_done(PlanStep& s);  // the next line
   PlanStep* step_jump(PlanStep& s, std::size_t line);  // the start of a line
   PlanStep* step_give_up(PlanStep& s);    // s did nothing: its statement runs through its handler
+  PlanStep* step_command(PlanStep& s);    // runs s's command (plan_command)
 
  private:
   friend struct InterpreterTestAccess;
@@ -184,10 +185,15 @@ class Interpreter {
   void take_kept(CachedStatement& c, Statement& st);
   void classify_here(std::string_view text, std::size_t pos, Statement& st);
   void check_limits();
-  // Runs kept steps from `step` (of the current line) until one hands over.
-  void run_planned(PlanStep* step);
-  // After execute() of a statement of line index: lets the statement's family plan it.
-  void plan_statement(Statement& st, Outcome o, std::size_t index, RunLine* line);
+  // Runs kept steps from `step` (of the current line) until one hands over; true when the
+  // statement loop is to return (a command's outcome was `leave`).
+  bool run_planned(PlanStep* step);
+  // What the statement loop does after a statement's outcome; false: leave.
+  bool apply_outcome(const Statement& st, Outcome o);
+  // After execute() of a statement of line index that started at start with its arguments
+  // at args: lets the statement's family plan it.
+  void plan_statement(Statement& st, Outcome o, std::size_t index, RunLine* line, std::size_t start,
+                      std::size_t args);
   PlanStep* step_later(PlanStep& s, std::size_t from, PlanStep*& follow);
   PlanStep* step_fetch(PlanStep& s);
   PlanStep* step_jump_far(PlanStep& s, std::size_t line);
@@ -207,9 +213,10 @@ class Interpreter {
   bool exhausted_ = true;
   bool after_statement_ = false;
   bool at_head_ = false;        // the next statement is the line's first (classified already)
-  bool skip_plan_ = false;
+  bool skip_plan_ = false;      // the next statement runs through its handler (its step gave up)
+  bool leave_pending_ = false;  // a command run by a step returned `leave`
   bool steps_enabled_ = true;   // kept steps are made (TELUN_KEPT_STEPS=0: never)
-  std::uint64_t program_starts_ = 0;  // programs pushed so far (a statement's plan stays valid)      // the next statement runs through its handler (its step gave up)
+  std::uint64_t program_starts_ = 0;  // programs pushed so far (a statement's plan stays valid)
   unsigned ticks_left_ = kStatementsBetweenChecks;
 };
 

@@ -2,6 +2,7 @@
 // returning the next, while every statement met has a step; the helpers here find steps
 // not yet remembered and leave the loop's state where the statement loop takes over.
 #include <algorithm>
+#include <utility>
 
 #include "lang/plan_flow.h"
 
@@ -25,9 +26,16 @@ bool runs_as_stored(const RunLine& line) {
 
 }  // namespace
 
-void Interpreter::run_planned(PlanStep* step) {
+bool Interpreter::run_planned(PlanStep* step) {
   while ((step = step->run(*this, *step))) {
   }
+  return std::exchange(leave_pending_, false);
+}
+
+void plan_command(Interpreter&, const Statement& st, Outcome o, PlanStep& step) {
+  if (o != Outcome::next && o != Outcome::line_done) return;
+  plan_end_at(st, step);
+  step.run = [](Interpreter& in, PlanStep& s) { return in.step_command(s); };
 }
 
 void Interpreter::leave_plan_at(std::size_t index, RunLine& line, std::uint32_t from) {

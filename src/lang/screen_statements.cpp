@@ -4,6 +4,7 @@
 
 #include "lang/builtin_args.h"
 #include "lang/dispatch.h"
+#include "lang/statement_plan.h"
 #include "lang/eval_hooks.h"
 #include "lang/expr_value.h"
 #include "lang/interactive.h"
@@ -239,6 +240,8 @@ void install_prompt_hooks() {
 
 void install_screen_statements() {
   set_handler(1, 35, stmt_xyz);
+  // The screen writers go on with the next statement or line: their steps run them.
+  for (const int code : {33, 35, 36, 39, 41, 42, 57, 58}) set_planner(1, code, plan_command);
   set_handler(1, 39, stmt_xyzl);
   set_handler(1, 41, stmt_xyzr);
   set_handler(1, 58, stmt_xyzlr);

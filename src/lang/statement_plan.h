@@ -17,6 +17,8 @@ struct RunLine;
 struct Statement;
 struct StatementMemo;
 enum class Outcome;
+// The function that runs one statement of a class and code.
+using Handler = Outcome (*)(Interpreter&, Statement&);
 
 struct PlanStep;
 // A step runs its statement and returns the step to run next, found through the
@@ -40,7 +42,11 @@ struct PlanStep {
   std::uint32_t index = 0;
   std::uint32_t from = kHeadStep;
   RunLine* line = nullptr;
-  const Prepared* prepared = nullptr;  // the statement's parsed expression
+  // The statement as the statement loop hands it to its command.
+  Handler handler = nullptr;
+  std::uint8_t cls = 0, code = 0;
+  std::uint32_t start = 0, args = 0;
+  Prepared* prepared = nullptr;        // the statement's parsed expression
   QuickForm quick;                     // its two-operand form, when it has one
   StatementMemo* memo = nullptr;       // what its handler learnt about its text
   // The steps met after this one last time: the later statement of the line (after `;` or
@@ -61,5 +67,11 @@ Planner planner_of(int cls, int code);
 
 // For planners: the statement ended where st.pos is (end and semicolon).
 void plan_end_at(const Statement& st, PlanStep& step);
+
+// The planner of commands that go on with the next statement or the next line and leave the
+// statement loop alone (no jumps, no programs started or ended): their step runs the command
+// itself, at the loop's state of its statement, so that an error is reported and trapped
+// there as usual. Any other outcome is handed to the statement loop.
+void plan_command(Interpreter& in, const Statement& st, Outcome o, PlanStep& step);
 
 }  // namespace telun::lang

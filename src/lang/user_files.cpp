@@ -6,6 +6,7 @@
 
 #include "lang/binary_files.h"
 #include "lang/dispatch.h"
+#include "lang/statement_plan.h"
 #include "lang/expr_value.h"
 #include "lang/statement_text.h"
 #include "lang/system_vars.h"
@@ -254,6 +255,7 @@ void register_user_files() {
   set_handler(6, 83, stmt_openak);
   set_handler(6, 34, stmt_openl);
   set_handler(6, 35, stmt_write);
+  set_planner(6, 35, plan_command);
   set_handler(6, 26, stmt_read);
   set_handler(6, 5, stmt_close);
   set_handler(6, 33, stmt_testfile);

@@ -78,7 +78,10 @@ def loop(r, counter, depth):
         choice = r.random()
         if depth < 2 and choice < 0.15:
             out += loop(r, "i2", depth + 1)
-        elif choice < 0.25:
+        elif choice < 0.2:
+            # An error in the lines after it goes on with the next line (once).
+            out.append(".onerr #")
+        elif choice < 0.3:
             # A jump forwards over a few lines of the body.
             label = f".s{r.randint(0, 10**6)}"
             out += [f".if({condition(r)}) .goto {label}", line(r), line(r), f"{label}:"]
