@@ -145,12 +145,14 @@ struct QuickForm {
 // false (f.kind none) when the prepared text has no such form.
 bool quick_form_of(const Prepared& prepared, QuickForm& f);
 
+// The runs check the number format once; each operand is a constant or a current slot.
 inline bool quick_operand(const QuickForm& f, int i, const VariableArea& area, std::int64_t& v, int& p) {
-  if (!f.slot[i]) {
+  const VarSlot* slot = f.slot[i];
+  if (!slot) {
     v = f.value[i], p = f.places[i];
     return true;
   }
-  return area.slot_scaled(*f.slot[i], v, p);
+  return area.number_slot_current(*slot) && area.scaled_at(slot->value, v, p);
 }
 
 inline bool run_quick_condition(const QuickForm& f, const VariableArea& area, bool& holds) {
@@ -174,7 +176,9 @@ inline bool run_quick_assignment(const QuickForm& f, VariableArea& area) {
     if (f.kind == QuickForm::add ? __builtin_add_overflow(a, b, &a) : __builtin_sub_overflow(a, b, &a)) return false;
     if (a == INT64_MIN) return false;
   }
-  return area.store_scaled_in_slot(*f.target, a, pa);
+  if (!area.number_slot_current(*f.target)) return false;
+  area.put_scaled_at(f.target->value, a, pa);
+  return true;
 }
 
 // Drops every parsed expression (for tests and after a program is replaced).

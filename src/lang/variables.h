@@ -117,13 +117,28 @@ class VariableArea {
   // A number through a slot that is still valid, when it is a plain 64-bit number (the binary
   // format): value × 10^-places. False: look the name up.
   bool slot_scaled(const VarSlot& slot, std::int64_t& value, int& places) const {
-    if (slot.generation != generation_ || slot.type != VarType::number || !number_format().binary()) return false;
+    return number_slot_current(slot) && number_format().binary() && scaled_at(slot.value, value, places);
+  }
+  // Whether a slot still holds a number's place.
+  bool number_slot_current(const VarSlot& slot) const {
+    return slot.generation == generation_ && slot.type == VarType::number;
+  }
+  // The number at a value position as value × 10^-places when it is a plain 64-bit number;
+  // for the binary format only (the caller has checked it).
+  bool scaled_at(std::uint32_t at, std::int64_t& value, int& places) const {
     std::int32_t tag;
-    std::memcpy(&tag, &bytes_[slot.value + 8], 4);
+    std::memcpy(&tag, &bytes_[at + 8], 4);
     if (tag < 0 || tag > kMaxPlaces) return false;
-    std::memcpy(&value, &bytes_[slot.value], 8);
+    std::memcpy(&value, &bytes_[at], 8);
     places = tag;
     return value != INT64_MIN;
+  }
+  // Writes value × 10^-places at a number's value position (binary format only).
+  void put_scaled_at(std::uint32_t at, std::int64_t value, int places) {
+    const std::int32_t tag = places;
+    std::uint8_t* p = &bytes_[at];
+    std::memcpy(p, &value, 8);
+    std::memcpy(p + 8, &tag, 4);
   }
   // Adds delta to the number at a value position in place when it is a 64-bit number whose
   // sum stays one (the binary format); false: nothing changed, use the exact rules.
@@ -164,10 +179,8 @@ class VariableArea {
   // The same straight into a slot that is still good, without the watch hook; false:
   // nothing stored (store through the name).
   bool store_scaled_in_slot(const VarSlot& slot, std::int64_t value, int places) {
-    if (slot.generation != generation_ || slot.type != VarType::number || !number_format().binary()) return false;
-    const std::int32_t tag = places;
-    std::memcpy(&bytes_[slot.value], &value, 8);
-    std::memcpy(&bytes_[slot.value + 8], &tag, 4);
+    if (!number_slot_current(slot) || !number_format().binary()) return false;
+    put_scaled_at(slot.value, value, places);
     return true;
   }
   // Removes a variable of the current level (false when it is not there).
