@@ -9,7 +9,6 @@
 #include "lang/expr_value.h"
 #include "lang/keywords.h"
 #include "lang/options.h"
-#include "lang/plan_flow.h"
 #include "lang/statement_text.h"
 #include "lang/system_vars.h"
 #include "lang/variables.h"
@@ -162,7 +161,6 @@ struct ConditionTail {
   std::size_t branch = 0;   // where the text after " .else" starts (0: none)
 };
 
-enum : std::uint8_t { tail_empty = 1, tail_block_here = 2 };
 
 ConditionTail condition_tail(const Statement& st) {
   StatementMemo* m = st.memo;
@@ -219,35 +217,6 @@ Outcome stmt_ifnot(Interpreter& in, Statement& st) { return conditional(in, st, 
 // Background threads are not run by this build, so .ifnth acts as .if.
 Outcome stmt_ifnth(Interpreter& in, Statement& st) { return conditional(in, st, false); }
 
-// A planned .if: a tail of statements on the line (no block), the condition run in 64 bits.
-template <bool Invert>
-PlanStep* step_if(Interpreter& in, PlanStep& step) {
-  bool holds;
-  if (!run_quick_condition(step.quick, in.vars, holds) && !try_fast_condition(*step.prepared, holds))
-    return in.step_give_up(step);
-  if (holds != Invert) return in.step_rest(step);
-  return step.branch ? in.step_branch(step) : in.step_line_done(step);
-}
-
-// The condition's place in the text, once read_condition kept it; false: no planned form.
-bool plan_condition(const Statement& st, PlanStep& step) {
-  const StatementMemo* m = st.memo;
-  if (!m || !m->cond_known || !*st.prepared || !has_fast_run(*st.prepared)) return false;
-  step.rest = static_cast<std::uint32_t>(m->cond_open + prepared_length(*st.prepared));
-  step.rest_ends_line = step.rest >= st.text.size();
-  quick_form_of(*st.prepared, step.quick);
-  return true;
-}
-
-template <bool Invert>
-void plan_if(Interpreter&, const Statement& st, Outcome, PlanStep& step) {
-  const StatementMemo* m = st.memo;
-  if (!plan_condition(st, step) || !m->known || m->end != step.rest) return;
-  if (m->shape & (tail_empty | tail_block_here)) return;
-  step.branch = m->branch;
-  step.run = step_if<Invert>;
-}
-
 Outcome block_begin(Interpreter& in, Statement&) {
   ++in.level().block_depth;
   return Outcome::go_on;
@@ -290,12 +259,6 @@ Outcome stmt_do(Interpreter& in, Statement& st) {
   return Outcome::jump;
 }
 
-std::size_t loop_depth(Interpreter& in) {
-  std::size_t base = in.level().loop_base;
-  if (!in.calls.empty() && in.calls.back().level == static_cast<std::size_t>(in.level_number()))
-    base = std::max(base, in.calls.back().loop_top);
-  return in.loops.size() > base ? in.loops.size() - base : 0;
-}
 
 Outcome stmt_end_do(Interpreter& in, Statement&) {
   if (loop_depth(in) == 0) raise_error(kErrEndDoNoLoop);
@@ -304,44 +267,6 @@ Outcome stmt_end_do(Interpreter& in, Statement&) {
   in.jump_to({top.line, 0});
   return Outcome::jump;
 }
-
-// A new entry on the loop stack for a planned .do; false when the stack is full.
-__attribute__((noinline)) bool open_loop(Interpreter& in, std::size_t index, int number) {
-  if (in.loops.size() >= kMaxLoops) return false;
-  in.loops.push_back({index, number, false});
-  return true;
-}
-
-// A planned .do: what stmt_do does when its condition runs in 64 bits and the line after
-// its .end_do is known.
-PlanStep* step_do(Interpreter& in, PlanStep& step) {
-  bool holds;
-  if (!run_quick_condition(step.quick, in.vars, holds) && !try_fast_condition(*step.prepared, holds))
-    return in.step_give_up(step);
-  const std::size_t index = step.index;
-  RunLine& line = *step.line;
-  if (!holds && line.match < 0) return in.step_give_up(step);
-  const bool again = !in.loops.empty() && in.loops.back().returning && in.loops.back().line == index &&
-                     in.loops.size() > in.level().loop_base;
-  if (again) in.loops.back().returning = false;
-  else if (!open_loop(in, index, line.number)) return in.step_give_up(step);
-  if (holds) return in.step_rest(step);
-  in.loops.pop_back();
-  return in.step_jump(step, static_cast<std::size_t>(line.match));
-}
-
-void plan_do(Interpreter&, const Statement& st, Outcome, PlanStep& step) {
-  if (plan_condition(st, step)) step.run = step_do;
-}
-
-PlanStep* step_end_do(Interpreter& in, PlanStep& step) {
-  if (loop_depth(in) == 0) return in.step_give_up(step);
-  LoopEntry& top = in.loops.back();
-  top.returning = true;
-  return in.step_jump(step, top.line);
-}
-
-void plan_end_do(Interpreter&, const Statement&, Outcome, PlanStep& step) { step.run = step_end_do; }
 
 Outcome stmt_break(Interpreter& in, Statement& st) {
   std::int64_t n = 1;
@@ -713,6 +638,13 @@ void enter_subroutine(Interpreter& in, std::string_view name, std::vector<Value>
   in.jump_to({header.line + 1, 0});
 }
 
+std::size_t loop_depth(Interpreter& in) {
+  std::size_t base = in.level().loop_base;
+  if (!in.calls.empty() && in.calls.back().level == static_cast<std::size_t>(in.level_number()))
+    base = std::max(base, in.calls.back().loop_top);
+  return in.loops.size() > base ? in.loops.size() - base : 0;
+}
+
 void register_control_flow() {
   set_handler(6, 16, stmt_if);
   set_handler(6, 46, stmt_ifnot);
@@ -727,12 +659,7 @@ void register_control_flow() {
   set_handler(6, 55, stmt_do);
   set_handler(6, 60, stmt_do);
   set_handler(6, 56, stmt_end_do);
-  set_planner(6, 16, plan_if<false>);
-  set_planner(6, 46, plan_if<true>);
-  set_planner(6, 79, plan_if<false>);
-  set_planner(6, 55, plan_do);
-  set_planner(6, 60, plan_do);
-  set_planner(6, 56, plan_end_do);
+  register_control_steps();
   set_handler(6, 57, stmt_break);
   set_handler(6, 58, stmt_continue);
   set_handler(6, 15, stmt_goto);

@@ -1,6 +1,8 @@
 // control_flow.h — conditions, blocks, loops, jumps, subroutines and the error trap.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +29,15 @@ inline constexpr int kErrLoopDepth = 289;
 inline constexpr int kErrBreakCount = 290;
 inline constexpr int kErrNoValueWanted = 350;
 inline constexpr int kErrBraces = 435;
+
+// What an .if keeps in its memo's shape about the text after its condition.
+enum ConditionTailShape : std::uint8_t { tail_empty = 1, tail_block_here = 2 };
+
+// The loops open in the current program level and call frame.
+std::size_t loop_depth(Interpreter& in);
+
+// The kept steps of the .if family, .do/.rep and .end_do (control_steps.cpp).
+void register_control_steps();
 
 // Finds a label of the current program as .goto does; false when there is none.
 bool find_label(Interpreter& in, std::string_view name, Position& at);
