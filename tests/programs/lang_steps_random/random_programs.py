@@ -58,8 +58,11 @@ def line(r):
     kind = r.random()
     if kind < 0.05:
         return ".gosub .bump"
-    if kind < 0.1:
+    if kind < 0.08:
         return f".setn {r.choice(NUMBERS)} = ztwo({r.choice(NUMBERS)}) + 1"
+    if kind < 0.1:
+        # A subroutine run from a command's expression.
+        return r.choice([f'.sets t = "z" + ztwo({r.choice(NUMBERS)})', f'.write 1 "w=" + ztwo({r.choice(NUMBERS)})'])
     if kind < 0.55:
         return simple(r)
     if kind < 0.75:
