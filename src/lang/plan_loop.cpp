@@ -1,7 +1,6 @@
 // plan_loop.cpp — the statement loop's short way: kept steps run one after the other, each
 // returning the next, while every statement met has a step; the helpers here find steps
 // not yet remembered and leave the loop's state where the statement loop takes over.
-#include <algorithm>
 #include <utility>
 
 #include "lang/plan_flow.h"

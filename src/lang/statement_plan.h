@@ -1,8 +1,8 @@
 // statement_plan.h — planned statements: after a stored statement has run once through its
 // handler, a family may give it a step that does the same for its common forms (a number
 // assignment or condition that runs in 64 bits, a loop word) without reading the statement
-// again. The statement loop then runs chains of steps from line to line and hands a
-// statement back to its handler whenever a step gives up.
+// again, or that runs the command itself. The statement loop then runs chains of steps from
+// line to line and hands a statement back to its handler whenever a step gives up.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +23,10 @@ using Handler = Outcome (*)(Interpreter&, Statement&);
 struct PlanStep;
 // A step runs its statement and returns the step to run next, found through the
 // Interpreter's step_* helpers (lang/plan_flow.h), or null when the statement loop takes
-// over (the helper has then left the loop's state there). A step never raises an error and
-// changes nothing when it gives up (step_give_up: the statement runs through its handler).
+// over (the helper has then left the loop's state there). A step either raises no error
+// and changes nothing when it gives up (step_give_up: the statement runs through its
+// handler), or, as a command step, first puts the loop's state at its statement, so that an
+// error is reported and trapped there.
 using StepFn = PlanStep* (*)(Interpreter&, PlanStep&);
 
 inline constexpr std::uint32_t kHeadStep = UINT32_MAX;
