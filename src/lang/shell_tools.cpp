@@ -173,7 +173,8 @@ void find_below(const std::string& dir, const std::string& pattern, bool deep, s
       list_to_screen(shown(path));
       ++count;
     }
-    if (e.directory && deep) find_below(path, pattern, deep, count);
+    // Links to folders are not followed: a link to a folder above would never end.
+    if (e.directory && !e.link && deep) find_below(path, pattern, deep, count);
   }
 }
 

@@ -115,6 +115,7 @@ std::vector<DirEntry> list_directory(const std::string& dir, std::string_view pa
     entry.name = name;
     struct stat st;
     const std::string full = (dir == "/" ? "" : dir) + "/" + name;
+    if (::lstat(full.c_str(), &st) == 0) entry.link = S_ISLNK(st.st_mode);
     if (::stat(full.c_str(), &st) == 0) {
       entry.directory = S_ISDIR(st.st_mode);
       entry.size = st.st_size;

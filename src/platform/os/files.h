@@ -32,7 +32,8 @@ bool remove_directory(const std::string& path);
 
 struct DirEntry {
   std::string name;
-  bool directory = false;
+  bool directory = false;   // a folder, or a link to one
+  bool link = false;        // a symbolic link
   std::int64_t size = 0;
   std::time_t modified = 0;
 };

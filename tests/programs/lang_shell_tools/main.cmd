@@ -20,6 +20,8 @@ find- apple data\a.txt
 .write 1 "find-: " + $exstat
 search jam data\*.txt
 .write 1 "search: " + $exstat
+.; A link back up the tree is not followed, so the search ends.
+dos ln -s .. sub/deeper/up
 fnd c.txt
 .write 1 "fnd: " + $exstat
 fnd- c.txt
