@@ -338,9 +338,19 @@ void push_gosub(Interpreter& in, const Statement& st) {
   in.calls.push_back(f);
 }
 
+// Keeps where a jump led, for its kept step.
+void remember_jump(Interpreter& in, const Statement& st, Position at) {
+  if (!st.memo) return;
+  st.memo->jump_scope = label_scope(in);
+  st.memo->jump_line = static_cast<std::uint32_t>(at.line);
+  st.memo->jump_column = static_cast<std::uint32_t>(at.column);
+}
+
 Outcome stmt_goto(Interpreter& in, Statement& st) {
   const std::string name = read_label_name(st);
-  in.jump_to(target_of(in, name));
+  const Position at = target_of(in, name);
+  remember_jump(in, st, at);
+  in.jump_to(at);
   return Outcome::jump;
 }
 
@@ -353,7 +363,9 @@ Outcome stmt_gosub(Interpreter& in, Statement& st) {
 }
 
 Outcome resolved_goto(Interpreter& in, Statement& st) {
-  in.jump_to(resolved_target(in, st));
+  const Position at = resolved_target(in, st);
+  remember_jump(in, st, at);
+  in.jump_to(at);
   return Outcome::jump;
 }
 
@@ -512,10 +524,15 @@ Outcome stmt_iff(Interpreter& in, Statement& st) { return logical_test(in, st, f
 
 }  // namespace
 
-bool find_label(Interpreter& in, std::string_view name, Position& at) {
-  Program& p = in.program();
+std::uint32_t label_scope(Interpreter& in) {
   const std::size_t lv = static_cast<std::size_t>(in.level_number());
   const bool in_call = !in.calls.empty() && in.calls.back().level == lv && in.calls.back().body_start > 0;
+  return in_call ? static_cast<std::uint32_t>(in.calls.back().body_start) : 0;
+}
+
+bool find_label(Interpreter& in, std::string_view name, Position& at) {
+  Program& p = in.program();
+  const bool in_call = label_scope(in) != 0;
   if (p.compiled()) {
     int header = -1;
     if (in_call) header = p.labels().subroutine_at(p.line(in.calls.back().body_start).offset + 2);
@@ -529,6 +546,7 @@ bool find_label(Interpreter& in, std::string_view name, Position& at) {
   const std::size_t n = p.line_count();
   const std::size_t cur = std::min(in.line_index(), n ? n - 1 : 0);
   std::size_t first = 0, last = n;
+  bool in_body = false;
   if (in_call) {
     first = in.calls.back().body_start;
     for (std::size_t i = first + 1; i < n; ++i)
@@ -536,6 +554,10 @@ bool find_label(Interpreter& in, std::string_view name, Position& at) {
         last = i + 1;
         break;
       }
+    // A jump outside the subroutine's body finds what it finds outside any (as the compiler
+    // resolves it): its labels count only for lines of the body.
+    in_body = cur >= first && cur < last;
+    if (!in_body) first = 0, last = n;
   }
   auto test = [&](std::size_t i, bool local_ok) {
     const RunLine& rl = p.line(i);
@@ -544,10 +566,10 @@ bool find_label(Interpreter& in, std::string_view name, Position& at) {
     return true;
   };
   for (std::size_t i = cur + 1; i < last; ++i)
-    if (test(i, in_call)) return true;
+    if (test(i, in_body)) return true;
   for (std::size_t i = first; i <= cur && i < last; ++i)
-    if (test(i, in_call)) return true;
-  if (in_call)
+    if (test(i, in_body)) return true;
+  if (in_body)
     for (std::size_t i = 0; i < n; ++i)
       if (test(i, false)) return true;
   return false;

@@ -36,7 +36,11 @@ enum ConditionTailShape : std::uint8_t { tail_empty = 1, tail_block_here = 2 };
 // The loops open in the current program level and call frame.
 std::size_t loop_depth(Interpreter& in);
 
-// The kept steps of the .if family, .do/.rep and .end_do (control_steps.cpp).
+// What the labels a jump finds depend on besides its line: the subroutine whose body is
+// being run at this level (its header line), or 0 outside one.
+std::uint32_t label_scope(Interpreter& in);
+
+// The kept steps of the .if family, .do/.rep, .end_do and .goto (control_steps.cpp).
 void register_control_steps();
 
 // Finds a label of the current program as .goto does; false when there is none.

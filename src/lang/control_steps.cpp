@@ -76,9 +76,25 @@ PlanStep* step_end_do(Interpreter& in, PlanStep& step) {
 
 void plan_end_do(Interpreter&, const Statement&, Outcome, PlanStep& step) { step.run = step_end_do; }
 
+// A kept .goto: where its label led last time in the same label scope. A jump into the
+// middle of a line is made here and the statement loop goes on there.
+PlanStep* step_goto(Interpreter& in, PlanStep& step) {
+  const StatementMemo& m = *step.memo;
+  if (run_options().on[opt_trace] || m.jump_scope != label_scope(in)) return in.step_give_up(step);
+  if (m.jump_column == 0) return in.step_jump(step, m.jump_line);
+  in.jump_to({m.jump_line, m.jump_column});
+  return nullptr;
+}
+
+void plan_goto(Interpreter&, const Statement& st, Outcome o, PlanStep& step) {
+  if (o == Outcome::jump && st.memo && st.memo->jump_scope != UINT32_MAX) step.run = step_goto;
+}
+
 }  // namespace
 
 void register_control_steps() {
+  set_planner(6, 15, plan_goto);
+  for (int code = 0; code < kHandlerCodes; ++code) set_planner(30, code, plan_goto);
   set_planner(6, 16, plan_if<false>);
   set_planner(6, 46, plan_if<true>);
   set_planner(6, 79, plan_if<false>);

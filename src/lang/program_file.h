@@ -33,6 +33,8 @@ struct StatementMemo {
   std::uint32_t cond_start = 0, cond_open = 0;
   std::string name;            // a variable the statement names
   VarSlot slot;                // where that variable was last found
+  // .goto: where its label led when last resolved, in which label scope (see label_scope).
+  std::uint32_t jump_scope = UINT32_MAX, jump_line = 0, jump_column = 0;
 };
 
 // A statement start on a line whose class and code were already found.

@@ -12,6 +12,7 @@
 #include "lang/run_error.h"
 #include "lang/shell_words.h"
 #include "lang/program_reader.h"
+#include "lang/statement_plan.h"
 #include "lang/statement_text.h"
 #include "lang/system_vars.h"
 #include "platform/os/clock.h"
@@ -285,6 +286,8 @@ Outcome module_call(Interpreter& in, Statement&) {
 
 void register_shell_commands() {
   for (int code = 0; code < 106; ++code) set_handler(0, code, shell_line);
+  // A line of no command (a label's own line, a drive change) runs again from its step.
+  for (int code = 0; code < 106; ++code) set_planner(0, code, plan_command);
   for (int code = 0; code < 106; ++code) set_handler(7, code, option_word);
   set_handler(9, 1, prefix_slash);
   set_handler(9, 2, prefix_at);

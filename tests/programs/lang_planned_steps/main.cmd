@@ -52,6 +52,15 @@
 .write 1 "m=" + m + " k=" + k
 .if(m = 1) .setn later = 1
 .end_do
+.; One .goto outside any subroutine, run at the top level and again while a call is open
+.; (the subroutine jumped out to it): it finds the global label both times, in source and
+.; compiled programs alike, though the subroutine has a label of that name.
+.setn pass = 0
+.global pass
+.back:
+.inc pass
+.goto where
+.here:
 .; The loop stack fills through a kept .do: error 289 when a 51st loop opens (the loop
 .; left by .onerr above is still open, so at depth 24).
 .setn depth = 0
@@ -61,6 +70,11 @@
 .write 1 "loops " + $filerr + " at depth " + depth
 .close 1
 .exit
+.scoped: ()
+.goto back
+.where:
+.write 1 "the subroutine's where, pass " + pass
+.end_call
 .nest:
 .do(1 = 1)
 .do(2 = 2)
@@ -68,3 +82,7 @@
 .gosub .nest
 .end_do
 .end_do
+.where:
+.write 1 "global where, pass " + pass
+.if(pass = 1) .call scoped()
+.goto here

@@ -96,17 +96,29 @@ def loop(r, counter, depth):
     return out
 
 
+def goto_loop(r):
+    # A loop made of a label and a jump back to it, counted by i3.
+    label = f".g{r.randint(0, 10**6)}"
+    out = [".setn i3 = 0", f"{label}:", ".inc i3"]
+    for _ in range(r.randint(2, 5)):
+        out.append(line(r))
+    out.append(f".if(i3 < {r.randint(1, 30)}) .goto {label}")
+    return out
+
+
 def program(r):
-    out = [".open 1 out.txt"] + [f".setn {v} = {r.randint(-3, 5)}" for v in NUMBERS + ["i1", "i2"]]
+    out = [".open 1 out.txt"] + [f".setn {v} = {r.randint(-3, 5)}" for v in NUMBERS + ["i1", "i2", "i3"]]
     out.append('.sets t = ""')
     for _ in range(r.randint(2, 4)):
-        out += loop(r, "i1", 1) if r.random() < 0.8 else [line(r)]
+        choice = r.random()
+        out += loop(r, "i1", 1) if choice < 0.6 else goto_loop(r) if choice < 0.85 else [line(r)]
     out.append('.write 1 "end a=" + a + " b=" + b + " c=" + c + " d=" + d + " t=" + t')
     out.append(".close 1")
     out.append(".exit")
     # The subroutines the lines call: one by .gosub, one from expressions with a value back.
     out += [".bump:", ".inc c", ".if(c > 50) .setn c = 0", ".return"]
-    out += [".ztwo: (v)", ".setn w = v * 2", ".if(w > 1000) .setn w = 7", ".return(w)"]
+    out += [".ztwo: (v)", ".setn w = v * 2", ".setn z = 0", ".zl:", ".inc z", ".if(z < 3) .goto zl",
+            ".if(w > 1000) .setn w = 7", ".return(w)"]
     return "\n".join(out) + "\n"
 
 
