@@ -13,8 +13,7 @@ namespace {
 template <bool Invert>
 PlanStep* step_if(Interpreter& in, PlanStep& step) {
   bool holds;
-  if (!run_quick_condition(step.quick, in.vars, holds) && !try_fast_condition(*step.prepared, holds))
-    return in.step_give_up(step);
+  if (!run_quick_condition(step.quick, in.vars, holds)) return in.step_command(step);
   if (holds != Invert) return in.step_rest(step);
   return step.branch ? in.step_branch(step) : in.step_line_done(step);
 }
@@ -22,7 +21,7 @@ PlanStep* step_if(Interpreter& in, PlanStep& step) {
 // The condition's place in the text, once read_condition kept it; false: no planned form.
 bool plan_condition(const Statement& st, PlanStep& step) {
   const StatementMemo* m = st.memo;
-  if (!m || !m->cond_known || !*st.prepared || !has_fast_run(*st.prepared)) return false;
+  if (!m || !m->cond_known || !*st.prepared) return false;
   step.rest = static_cast<std::uint32_t>(m->cond_open + prepared_length(*st.prepared));
   step.rest_ends_line = step.rest >= st.text.size();
   quick_form_of(*st.prepared, step.quick);
@@ -49,15 +48,14 @@ __attribute__((noinline)) bool open_loop(Interpreter& in, std::size_t index, int
 // its .end_do is known.
 PlanStep* step_do(Interpreter& in, PlanStep& step) {
   bool holds;
-  if (!run_quick_condition(step.quick, in.vars, holds) && !try_fast_condition(*step.prepared, holds))
-    return in.step_give_up(step);
+  if (!run_quick_condition(step.quick, in.vars, holds)) return in.step_command(step);
   const std::size_t index = step.index;
   RunLine& line = *step.line;
-  if (!holds && line.match < 0) return in.step_give_up(step);
+  if (!holds && line.match < 0) return in.step_command(step);
   const bool again = !in.loops.empty() && in.loops.back().returning && in.loops.back().line == index &&
                      in.loops.size() > in.level().loop_base;
   if (again) in.loops.back().returning = false;
-  else if (!open_loop(in, index, line.number)) return in.step_give_up(step);
+  else if (!open_loop(in, index, line.number)) return in.step_command(step);
   if (holds) return in.step_rest(step);
   in.loops.pop_back();
   return in.step_jump(step, static_cast<std::size_t>(line.match));
@@ -68,7 +66,7 @@ void plan_do(Interpreter&, const Statement& st, Outcome, PlanStep& step) {
 }
 
 PlanStep* step_end_do(Interpreter& in, PlanStep& step) {
-  if (loop_depth(in) == 0) return in.step_give_up(step);
+  if (loop_depth(in) == 0) return in.step_command(step);
   LoopEntry& top = in.loops.back();
   top.returning = true;
   return in.step_jump(step, top.line);
@@ -80,7 +78,7 @@ void plan_end_do(Interpreter&, const Statement&, Outcome, PlanStep& step) { step
 // middle of a line is made here and the statement loop goes on there.
 PlanStep* step_goto(Interpreter& in, PlanStep& step) {
   const StatementMemo& m = *step.memo;
-  if (run_options().on[opt_trace] || m.jump_scope != label_scope(in)) return in.step_give_up(step);
+  if (run_options().on[opt_trace] || m.jump_scope != label_scope(in)) return in.step_command(step);
   if (m.jump_column == 0) return in.step_jump(step, m.jump_line);
   in.jump_to({m.jump_line, m.jump_column});
   return nullptr;

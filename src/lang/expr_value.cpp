@@ -563,27 +563,6 @@ void assign(const Prepared& p, std::size_t& pos) {
   pos += run_assignment(*p.assignment_, p.kind_ == Prepared::Kind::assign_string);
 }
 
-bool has_fast_run(const Prepared& p) {
-  if (p.kind_ == Prepared::Kind::assign_number) {
-    const Assignment& a = *p.assignment_;
-    return !a.dynamic && (a.quick_target || a.expr->nodes[a.expr->root].fast_begin >= 0);
-  }
-  if (p.kind_ == Prepared::Kind::condition) {
-    const Tree& t = *p.tree_;
-    return t.quick.kind == QuickShape::compare || (t.root >= 0 && t.nodes[t.root].op == Op::compare);
-  }
-  return false;
-}
-
-bool try_fast_assignment(const Prepared& p) { return run_fast_assignment(*p.assignment_); }
-
-bool try_fast_condition(const Prepared& p, bool& holds) {
-  const Tree& t = *p.tree_;
-  if (t.quick.kind == QuickShape::compare) return quick_test(t, holds);
-  DepthGuard guard;
-  return fast_compare(t, t.nodes[t.root], holds);
-}
-
 namespace {
 
 void take_operand(const Tree& t, const FastOp& op, QuickForm& f, int i) {

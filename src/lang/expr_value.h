@@ -92,9 +92,6 @@ class Prepared {
   friend Value eval_value(const Prepared&, std::size_t&);
   friend bool eval_condition(const Prepared&, std::size_t&);
   friend void assign(const Prepared&, std::size_t&);
-  friend bool has_fast_run(const Prepared&);
-  friend bool try_fast_assignment(const Prepared&);
-  friend bool try_fast_condition(const Prepared&, bool&);
   friend bool quick_form_of(const Prepared&, QuickForm&);
   friend std::size_t prepared_length(const Prepared&);
   Kind kind_ = Kind::number;
@@ -119,20 +116,14 @@ Value eval_value(const Prepared& value, std::size_t& pos);
 bool eval_condition(const Prepared& condition, std::size_t& pos);
 void assign(const Prepared& assignment, std::size_t& pos);
 
-// The 64-bit runs of prepared texts, for statements that repeat without their handler: each
-// does what the run above does when every value is a plain 64-bit number and no exact rule
-// is needed, and otherwise does nothing and returns false (the caller runs the text).
-// Whether an assignment (number) or condition has such a run at all:
-bool has_fast_run(const Prepared& prepared);
-bool try_fast_assignment(const Prepared& assignment);
-bool try_fast_condition(const Prepared& condition, bool& holds);
 // The length of the text a prepared handle reads.
 std::size_t prepared_length(const Prepared& prepared);
 
 // The two-operand forms (`i < 100`, `s = s + i`, `k = 0`) of a prepared condition or number
 // assignment, taken apart for runs without any lookup: each operand is a constant or the
 // place where its variable was last found. A run gives up (false, nothing stored) whenever
-// a place is stale or a value is not a plain 64-bit number; try_fast_* then decides.
+// a place is stale or a value is not a plain 64-bit number; the statement's command then
+// runs as usual.
 struct QuickForm {
   enum Kind : std::uint8_t { none, compare, lone, add, subtract };
   Kind kind = none;

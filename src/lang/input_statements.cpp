@@ -39,12 +39,11 @@ Outcome stmt_setn(Interpreter&, Statement& st) { return run_assignment(st, false
 Outcome stmt_sets(Interpreter&, Statement& st) { return run_assignment(st, true); }
 
 PlanStep* step_setn(Interpreter& in, PlanStep& step) {
-  if (run_quick_assignment(step.quick, in.vars) || try_fast_assignment(*step.prepared)) return in.step_next(step);
-  return in.step_give_up(step);
+  return run_quick_assignment(step.quick, in.vars) ? in.step_next(step) : in.step_command(step);
 }
 
 void plan_setn(Interpreter&, const Statement& st, Outcome o, PlanStep& step) {
-  if (o != Outcome::next || !*st.prepared || !has_fast_run(*st.prepared)) return;
+  if (o != Outcome::next || !*st.prepared) return;
   plan_end_at(st, step);
   quick_form_of(*st.prepared, step.quick);
   step.run = step_setn;
@@ -98,10 +97,6 @@ Outcome step(Statement& st, int delta) {
 Outcome stmt_inc(Interpreter&, Statement& st) { return step(st, 1); }
 Outcome stmt_dec(Interpreter&, Statement& st) { return step(st, -1); }
 
-__attribute__((noinline)) bool step_variable_fully(StatementMemo& memo, int delta) {
-  return step_variable(memo.name, memo.slot, delta);
-}
-
 template <int Delta>
 PlanStep* step_planned(Interpreter& in, PlanStep& step) {
   // A whole number in a good slot, no watch hook: added in place.
@@ -112,7 +107,7 @@ PlanStep* step_planned(Interpreter& in, PlanStep& step) {
   if (!area.on_store && area.slot_scaled(slot, v, places) && places == 0 && !__builtin_add_overflow(v, Delta, &v) &&
       v != INT64_MIN && area.store_scaled_in_slot(slot, v, 0))
     return in.step_next(step);
-  return step_variable_fully(*step.memo, Delta) ? in.step_next(step) : in.step_give_up(step);
+  return in.step_command(step);
 }
 
 template <int Delta>

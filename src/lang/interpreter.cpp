@@ -426,13 +426,11 @@ void Interpreter::run_loop(std::size_t stop_calls) {
       check_limits();
     }
     Outcome o;
-    const bool may_plan = !skip_plan_;
-    skip_plan_ = false;
     try {
       if (at_head_ && cur_original_ && cur_line_->head_plain) {
         // The stored first statement of a line: everything about it is kept with the line.
         RunLine& line = *cur_line_;
-        if (line.head_step.run && may_plan) {
+        if (line.head_step.run) {
           if (run_planned(&line.head_step)) return;
           continue;
         }
@@ -448,7 +446,7 @@ void Interpreter::run_loop(std::size_t stop_calls) {
         st.plan = &line.head_step;
       } else if (CachedStatement* c; !at_head_ && !after_statement_ && cur_original_ && cur_line_ && (c = kept_at(pos_))) {
         // A later statement of a stored line met at the same place as last time.
-        if (c->step.run && may_plan) {
+        if (c->step.run) {
           if (run_planned(&c->step)) return;
           continue;
         }

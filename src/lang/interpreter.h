@@ -162,8 +162,9 @@ class Interpreter {
   PlanStep* step_branch(PlanStep& s);     // the .else part from s.branch
   PlanStep* step_line_done(PlanStep& s);  // the next line
   PlanStep* step_jump(PlanStep& s, std::size_t line);  // the start of a line
-  PlanStep* step_give_up(PlanStep& s);    // s did nothing: its statement runs through its handler
-  PlanStep* step_command(PlanStep& s);    // runs s's command (plan_command)
+  // Runs s's command at its statement's place (plan_command, and every step's way when its
+  // short form does not fit).
+  PlanStep* step_command(PlanStep& s);
 
  private:
   friend struct InterpreterTestAccess;
@@ -213,7 +214,6 @@ class Interpreter {
   bool exhausted_ = true;
   bool after_statement_ = false;
   bool at_head_ = false;        // the next statement is the line's first (classified already)
-  bool skip_plan_ = false;      // the next statement runs through its handler (its step gave up)
   bool leave_pending_ = false;  // a command run by a step returned `leave`
   bool steps_enabled_ = true;   // kept steps are made (TELUN_KEPT_STEPS=0: never)
   std::uint64_t program_starts_ = 0;  // programs pushed so far (a statement's plan stays valid)

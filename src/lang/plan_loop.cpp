@@ -46,12 +46,6 @@ void Interpreter::leave_plan_at(std::size_t index, RunLine& line, std::uint32_t 
   }
 }
 
-PlanStep* Interpreter::step_give_up(PlanStep& s) {
-  skip_plan_ = true;
-  leave_plan_at(s.index, *s.line, s.from);
-  return nullptr;
-}
-
 __attribute__((noinline)) PlanStep* Interpreter::step_later(PlanStep& s, std::size_t from, PlanStep*& follow) {
   if (from >= s.line->line.args.size()) return step_line_done(s);
   if ((follow = later_step(*s.line, from))) return follow;

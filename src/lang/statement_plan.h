@@ -23,10 +23,10 @@ using Handler = Outcome (*)(Interpreter&, Statement&);
 struct PlanStep;
 // A step runs its statement and returns the step to run next, found through the
 // Interpreter's step_* helpers (lang/plan_flow.h), or null when the statement loop takes
-// over (the helper has then left the loop's state there). A step either raises no error
-// and changes nothing when it gives up (step_give_up: the statement runs through its
-// handler), or, as a command step, first puts the loop's state at its statement, so that an
-// error is reported and trapped there.
+// over (the helper has then left the loop's state there). A step's short form raises no
+// error and changes nothing unless it fits; otherwise the step runs its command through
+// step_command, which first puts the loop's state at the statement, so that an error is
+// reported and trapped there.
 using StepFn = PlanStep* (*)(Interpreter&, PlanStep&);
 
 inline constexpr std::uint32_t kHeadStep = UINT32_MAX;

@@ -52,6 +52,21 @@
 .write 1 "m=" + m + " k=" + k
 .if(m = 1) .setn later = 1
 .end_do
+.; A .dec whose exact result leaves the number's capacity inside a kept loop: the error
+.; belongs to the .dec's own line.
+.setn b = -3
+.setn n = 0
+.onerr .dec_failed
+.do(n < 40)
+.if(-4 <> n) .dec b
+.do(n < 24)
+.inc n
+.setn b = 1.25 * b / 2
+.end_do
+.inc n
+.end_do
+.dec_failed:
+.write 1 "dec: error " + $filerr + " on line " + $poc1 + " after " + n + " passes"
 .; One .goto outside any subroutine, run at the top level and again while a call is open
 .; (the subroutine jumped out to it): it finds the global label both times, in source and
 .; compiled programs alike, though the subroutine has a label of that name.

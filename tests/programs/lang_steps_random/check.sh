@@ -1,4 +1,4 @@
-# Random programs give the same files, messages and exit codes with kept steps, with every
+# Random programs give the same files, screens, messages and exit codes with kept steps, with every
 # statement run through its command (TELUN_KEPT_STEPS=0), and compiled (tlcmp /sr).
 case_dir=$(dirname "$0")
 tlcmp="$(dirname "$WINTELUN")/tlcmp"
@@ -11,9 +11,9 @@ for prog in prog*.cmd; do
     rm -f out.txt
     code=0
     case $way in
-      steps) "$WINTELUN" --headless --drive "C=$PWD" "$name" 'C:\' ;;
-      commands) TELUN_KEPT_STEPS=0 "$WINTELUN" --headless --drive "C=$PWD" "$name" 'C:\' ;;
-      compiled) "$WINTELUN" --headless --drive "C=$PWD" "$name.cmp" 'C:\' ;;
+      steps) "$WINTELUN" --headless --drive "C=$PWD" --screen-out "$way/$name.screen" "$name" 'C:\' ;;
+      commands) TELUN_KEPT_STEPS=0 "$WINTELUN" --headless --drive "C=$PWD" --screen-out "$way/$name.screen" "$name" 'C:\' ;;
+      compiled) "$WINTELUN" --headless --drive "C=$PWD" --screen-out "$way/$name.screen" "$name.cmp" 'C:\' ;;
     esac >"$way/$name.stdout" 2>"$way/$name.stderr" </dev/null || code=$?
     echo "$code" >"$way/$name.exit"
     [ -f out.txt ] && mv out.txt "$way/$name.out"

@@ -45,8 +45,12 @@ def simple(r):
     if kind < 0.75:
         # Texts that grow past their capacity and past the short form, and start again.
         return r.choice(['.sets t = t + "ab" + a', '.sets t = ""', '.sets t = t + "-"', '.write 1 "t=" + t'])
-    if kind < 0.85:
+    if kind < 0.8:
         return f'.write 1 "{r.choice(NUMBERS)}=" + {r.choice(NUMBERS)}'
+    if kind < 0.85:
+        # Screen output: an expression, or the literal rest of the line.
+        row = r.randint(0, 20)
+        return r.choice([f'.xyz {row} {r.randint(0, 40)} "v=" + {r.choice(NUMBERS)}', f".xyz {row} 2 plain text"])
     if kind < 0.92:
         # A text for a moment: the variable's place and type change under the kept steps.
         v = r.choice(NUMBERS)
