@@ -6,6 +6,16 @@ wintelun=$1
 work=$(mktemp -d)
 session=telun_tty_$$
 tmux() { command tmux -L "$session" "$@"; }
+# Starts the session running a shell command line. The tmux server now and then dies while
+# starting on a machine busy with other tests ("server exited unexpectedly"): try again.
+start_session() {
+  for _ in 1 2 3 4 5; do
+    tmux new-session -d -s "$session" -x 90 -y 30 "$1" && return 0
+    tmux kill-server 2>/dev/null || true
+    sleep 0.5
+  done
+  echo "tmux would not start"; return 1
+}
 trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 cat > "$work/main.cmd" <<'PROG'
 .xyz 1 2 "Terminal host"
@@ -13,7 +23,7 @@ cat > "$work/main.cmd" <<'PROG'
 .xyz 3 2 "Hello, " + name
 .asks key End
 PROG
-tmux new-session -d -s "$session" -x 90 -y 30 \
+start_session \
   "cd '$work' && '$wintelun' --tty --drive 'C=$work' main 'C:\\' 2>'$work/err'; echo \"EXIT=\$?\" > '$work/exit'; sleep 60"
 screen() { tmux capture-pane -p -t "$session"; }
 wait_for() {
@@ -39,7 +49,7 @@ tmux kill-session -t "$session"
 # run ends after a key.
 printf '.xyz 1 1 "before"\n.setn x = 1 +* 2\n' > "$work/bad.cmd"
 rm -f "$work/exit"
-tmux new-session -d -s "$session" -x 90 -y 30 \
+start_session \
   "cd '$work' && '$wintelun' --tty --drive 'C=$work' bad 'C:\\' 2>'$work/err'; echo \"EXIT=\$?\" > '$work/exit'; sleep 60"
 wait_for "bad:2"
 wait_for "before"
@@ -51,7 +61,7 @@ tmux kill-session -t "$session"
 # Ctrl-C stops a program that loops for ever without reading keys, when .enbreak is on.
 printf '.enbreak\n.xyz 1 1 "looping"\n.setn i = 0\n.do(1 = 1)\n.setn i = i + 1\n.end_do\n' > "$work/loop.cmd"
 rm -f "$work/exit"
-tmux new-session -d -s "$session" -x 90 -y 30 \
+start_session \
   "cd '$work' && '$wintelun' --tty --drive 'C=$work' loop 'C:\\' 2>'$work/err'; echo \"EXIT=\$?\" > '$work/exit'; sleep 60"
 wait_for "looping"
 tmux send-keys -t "$session" C-c
