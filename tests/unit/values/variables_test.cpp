@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "lang/date_time_value.h"
 #include "lang/day_numbers.h"
@@ -38,6 +39,31 @@ TEST_P(Variables, StringCapacityAndLongForm) {
   EXPECT_EQ(area.data()[l.value + 1], 200);
   EXPECT_EQ(text_of("l"), std::string(200, 'q'));
   EXPECT_EQ(text_of("s"), std::string(25, 'z'));  // entries after a resized one still found
+}
+
+// A text stored through a slot leaves the same value bytes as one stored through the name,
+// and one that fits the string's capacity moves nothing (the generation stays).
+TEST_P(Variables, StringStoresThroughASlotMatchStoresThroughTheName) {
+  VariableArea& area = variables();
+  VarSlot slot;
+  const auto value_bytes = [&](std::string_view name) {
+    const Lookup l = area.find_plain(name);
+    const std::uint32_t header = 1 + static_cast<std::uint32_t>(name.size()) + 1;
+    return std::string(reinterpret_cast<const char*>(area.data()) + l.value, area.entry_size(l.entry) - header);
+  };
+  const std::vector<std::string> texts = {"", "abc", "ab", "abcd", "", std::string(127, 'm'), "short again",
+                                          std::string(128, 'n'), "x", std::string(300, 'o'), ""};
+  for (const auto& text : texts) {
+    area.store_string("s", text);
+    const std::uint64_t before = area.generation();
+    const bool fits = slot.generation == before && slot.type == VarType::string && text.size() <= kShortStringMax &&
+                      !(area.data()[slot.value] & 0x80) &&
+                      text.size() <= area.data()[slot.value + 1 + area.data()[slot.value]];
+    area.store_string("t", text, slot);
+    EXPECT_EQ(value_bytes("t"), value_bytes("s")) << text.size();
+    EXPECT_EQ(text_of("t"), text);
+    if (fits) EXPECT_EQ(area.generation(), before) << text.size();
+  }
 }
 
 TEST_P(Variables, ElementNamesAndFolding) {
