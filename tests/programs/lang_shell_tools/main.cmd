@@ -42,6 +42,17 @@ run test "a;b'c" = "a;b'c"
 run touch "made&&touch injected"
 .test made&&touch injected
 .write 1 "one file of that name: " + $exstat
+.; start goes on at once; the program it started leaves its file a little later.
+start sh -c "echo started > started.txt"
+.write 1 "start: " + $exstat
+.setn tries = 0
+.test started.txt
+.do($exstat = 0 & tries < 1000)
+.delay 1
+.inc tries
+.test started.txt
+.end_do
+.write 1 "the started program ran: " + $exstat
 .onerr .no_words
 run
 .no_words:
