@@ -1,6 +1,7 @@
 // number.cpp — stored number words to the working form and back, integer forms, text.
 #include "lang/number.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,11 @@ void negate_words(std::array<std::int32_t, 5>& w, int words) {
 }
 
 std::string int128_text(Int128 v) {
+  if (v >= INT64_MIN && v <= INT64_MAX) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(v));
+    return std::string(buf, r.ptr);
+  }
   const bool neg = v < 0;
   unsigned __int128 m = neg ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
   char buf[48];
