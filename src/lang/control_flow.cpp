@@ -629,18 +629,7 @@ void enter_subroutine(Interpreter& in, std::string_view name, std::vector<Value>
     const std::string param = read_name(htext, pos);
     if (i < args.size()) {
       // A parameter is the subroutine's own even when the caller sees a global of its name.
-      const Value& v = args[i];
-      if (v.is_number()) {
-        std::uint8_t bytes[20];
-        encode_bytes(v.num, bytes);
-        area.store_local(param, VarType::number,
-                         {reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(number_format().size())});
-      } else if (v.is_string()) {
-        area.store_local(param, VarType::string, v.text);
-      } else {
-        const char yes = v.yes ? 'y' : 'n';
-        area.store_local(param, VarType::logical, {&yes, 1});
-      }
+      area.store_local(param, args[i]);
     } else {
       area.store_unbound(param);
     }

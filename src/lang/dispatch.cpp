@@ -21,13 +21,13 @@ bool never_a_statement(int cls) { return cls == 11 || cls == 12 || cls == 16 || 
 }  // namespace
 
 void set_handler(int cls, int code, Handler handler) {
-  if (cls >= 0 && cls < kHandlerClasses && code >= 0 && code < kHandlerCodes)
-    g_handlers[cls * kHandlerCodes + code] = handler;
+  if (const int i = statement_slot(cls, code); i >= 0) g_handlers[i] = handler;
 }
 
 Handler handler_for(int cls, int code) {
-  if (cls < 0 || cls >= kHandlerClasses || code < 0 || code >= kHandlerCodes) return not_available;
-  if (Handler h = g_handlers[cls * kHandlerCodes + code]) return h;
+  const int i = statement_slot(cls, code);
+  if (i < 0) return not_available;
+  if (Handler h = g_handlers[i]) return h;
   return never_a_statement(cls) ? not_a_statement : not_available;
 }
 

@@ -16,6 +16,11 @@ inline constexpr int kErrNotStatement = 75;   // a keyword that cannot start a s
 inline constexpr int kHandlerClasses = 32;
 inline constexpr int kHandlerCodes = 106;
 
+// The place of a class and code in the handler and planner tables; -1 outside them.
+inline int statement_slot(int cls, int code) {
+  return cls >= 0 && cls < kHandlerClasses && code >= 0 && code < kHandlerCodes ? cls * kHandlerCodes + code : -1;
+}
+
 void set_handler(int cls, int code, Handler handler);
 Handler handler_for(int cls, int code);
 // The table itself, for the statement loop: a class and code read from a program line are

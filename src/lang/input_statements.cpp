@@ -99,13 +99,10 @@ Outcome stmt_dec(Interpreter&, Statement& st) { return step(st, -1); }
 
 template <int Delta>
 PlanStep* step_planned(Interpreter& in, PlanStep& step) {
-  // A whole number in a good slot, no watch hook: added in place.
+  // A number in a good slot, no watch hook: added in place, as the command adds it.
   VariableArea& area = in.vars;
   const VarSlot& slot = step.memo->slot;
-  std::int64_t v;
-  int places;
-  if (!area.on_store && area.slot_scaled(slot, v, places) && places == 0 && !__builtin_add_overflow(v, Delta, &v) &&
-      v != INT64_MIN && area.store_scaled_in_slot(slot, v, 0))
+  if (!area.on_store && area.number_slot_current(slot) && area.step_number_at(slot.value, Delta))
     return in.step_next(step);
   return in.step_command(step);
 }

@@ -193,8 +193,7 @@ void Interpreter::jump_to(Position p, bool after_statement) {
   after_statement_ = after_statement;
   at_head_ = p.column == 0 && !after_statement;
   // A jump to the start of a line takes the line as fetching does: joined, substituted, traced.
-  if (at_head_ && ((cur_line_->marks & (mark_continues | mark_apostrophe)) || run_options().on[opt_trace]))
-    prepare_line();
+  if (at_head_ && line_needs_preparing(*cur_line_)) prepare_line();
 }
 
 bool Interpreter::peek_line(std::size_t index, std::string_view& text) {
@@ -234,7 +233,7 @@ inline __attribute__((always_inline)) bool Interpreter::fetch_line() {
     if (marks & mark_skipped) continue;  // empty lines, text lines of a block, control lines
     load_line(index, line);
     // Only lines that are joined, may be substituted or are traced need more than that.
-    if ((marks & (mark_continues | mark_apostrophe)) || run_options().on[opt_trace]) prepare_line();
+    if (line_needs_preparing(line)) prepare_line();
     return true;
   }
 }
@@ -344,11 +343,6 @@ inline __attribute__((always_inline)) void Interpreter::take_kept(CachedStatemen
   last_kept_ = &c;
 }
 
-inline __attribute__((always_inline)) CachedStatement* Interpreter::kept_at(std::size_t from) {
-  for (auto& c : cur_line_->statements)
-    if (c.from == from) return &c;
-  return nullptr;
-}
 
 void Interpreter::check_limits() {
   if (time_limit_ms != 0 && os::monotonic_ms() >= time_limit_ms) {
@@ -444,7 +438,7 @@ void Interpreter::run_loop(std::size_t stop_calls) {
         st.prepared = &line.head_expr;
         st.memo = &line.head_memo;
         st.plan = &line.head_step;
-      } else if (CachedStatement* c; !at_head_ && !after_statement_ && cur_original_ && cur_line_ && (c = kept_at(pos_))) {
+      } else if (CachedStatement* c; !at_head_ && !after_statement_ && cur_original_ && cur_line_ && (c = cur_line_->kept_at(pos_))) {
         // A later statement of a stored line met at the same place as last time.
         if (c->step.run) {
           if (run_planned(&c->step)) return;

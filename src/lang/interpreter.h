@@ -181,8 +181,6 @@ class Interpreter {
   // Everything before a statement other than a kept line head: the `;` after the last one,
   // blanks, a quoted program name, classification. false: no statement to run here.
   bool begin_statement(Statement& st);
-  // The kept statement of the current line that the loop last met at from (null: none).
-  CachedStatement* kept_at(std::size_t from);
   void take_kept(CachedStatement& c, Statement& st);
   void classify_here(std::string_view text, std::size_t pos, Statement& st);
   void check_limits();

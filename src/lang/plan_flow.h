@@ -10,6 +10,12 @@
 
 namespace telun::lang {
 
+// Whether fetching a line, or jumping to its start, prepares it (joins it with the next,
+// substitutes it or traces it) rather than taking it as stored.
+inline bool line_needs_preparing(const RunLine& line) {
+  return (line.marks & (mark_continues | mark_apostrophe)) || run_options().on[opt_trace];
+}
+
 inline PlanStep* Interpreter::step_line_done(PlanStep& s) {
   if (s.follow_line && !run_options().on[opt_trace]) return s.follow_line;
   return step_fetch(s);

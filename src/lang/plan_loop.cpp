@@ -8,20 +8,15 @@
 namespace telun::lang {
 namespace {
 
-// The kept step of a later statement met at text position from (as the statement loop
-// finds it: the first kept statement met there last time); null when it has none.
+// The kept step of a later statement met at text position from, as the statement loop
+// finds the statement; null when it has none.
 PlanStep* later_step(RunLine& line, std::size_t from) {
-  for (auto& c : line.statements)
-    if (c.from == from) return c.step.run ? &c.step : nullptr;
-  return nullptr;
+  CachedStatement* c = line.kept_at(from);
+  return c && c->step.run ? &c->step : nullptr;
 }
 
 bool runs_planned(const RunLine& line) { return line.head_plain && line.head_step.run; }
 
-// A line that fetching or a jump takes as it is stored (not joined, substituted or traced).
-bool runs_as_stored(const RunLine& line) {
-  return !(line.marks & (mark_continues | mark_apostrophe)) && !run_options().on[opt_trace];
-}
 
 }  // namespace
 
@@ -58,11 +53,9 @@ __attribute__((noinline)) PlanStep* Interpreter::step_fetch(PlanStep& s) {
   // substituted or is traced goes back to the statement loop.
   Program& p = program();
   std::size_t next = s.index + 1;
-  if (!run_options().on[opt_trace]) {
-    while (next < p.line_count() && (p.line(next).marks & mark_skipped)) ++next;
-    if (next < p.line_count() && runs_as_stored(p.line(next)) && runs_planned(p.line(next)))
-      return s.follow_line = &p.line(next).head_step;
-  }
+  while (next < p.line_count() && (p.line(next).marks & mark_skipped)) ++next;
+  if (next < p.line_count() && !line_needs_preparing(p.line(next)) && runs_planned(p.line(next)))
+    return s.follow_line = &p.line(next).head_step;
   level().next_line = next;
   exhausted_ = true;
   return nullptr;
@@ -76,7 +69,7 @@ __attribute__((noinline)) PlanStep* Interpreter::step_jump_far(PlanStep& s, std:
     check_limits();
   }
   Program& p = program();
-  if (run_ended || line >= p.line_count() || !runs_as_stored(p.line(line)) || !runs_planned(p.line(line))) {
+  if (run_ended || line >= p.line_count() || line_needs_preparing(p.line(line)) || !runs_planned(p.line(line))) {
     jump_to({line, 0});
     return nullptr;
   }

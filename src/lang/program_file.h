@@ -78,6 +78,12 @@ struct RunLine {
   StatementMemo head_memo;
   PlanStep head_step;        // the first statement's planned step
   bool command() const { return line.kind == LineKind::command; }
+  // The kept statement the statement loop met at text position from last time (null: none).
+  CachedStatement* kept_at(std::size_t from) {
+    for (auto& c : statements)
+      if (c.from == from) return &c;
+    return nullptr;
+  }
 };
 
 // Sets the marks of a line from its text.

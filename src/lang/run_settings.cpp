@@ -3,7 +3,7 @@
 // (.delay, .stop/.nostop, .stopwatch, .stoptime).
 #include <algorithm>
 
-#include "lang/decimal.h"
+#include "lang/builtin_args.h"
 #include "lang/dispatch.h"
 #include "lang/expr_value.h"
 #include "lang/interactive.h"
@@ -29,12 +29,6 @@ Timing& timing() {
   return t;
 }
 
-std::int64_t whole_number(Statement& st) {
-  skip_blanks(st.text, st.pos);
-  const Num n = rescale(eval_number(st.text, st.pos), 0);
-  return static_cast<std::int64_t>(n.v);
-}
-
 // .decimal_point "," — the character that number-to-text writes between the whole part and
 // the places; a lone character may stand without quotes. An empty text gives back ".".
 Outcome stmt_decimal_point(Interpreter&, Statement& st) {
@@ -54,7 +48,7 @@ Outcome stmt_decimal_point(Interpreter&, Statement& st) {
 
 // .year_prefix n — two-digit years below n (30..80) are 20xx, the others 19xx.
 Outcome stmt_year_prefix(Interpreter&, Statement& st) {
-  const std::int64_t n = whole_number(st);
+  const std::int64_t n = integer_at(st.text, st.pos);
   if (n < 30 || n > 80) raise_error(kErrArguments, std::to_string(n));
   date_settings().year_threshold = static_cast<int>(n);
   return Outcome::next;
@@ -70,7 +64,7 @@ Outcome stmt_arithmetic(Interpreter&, Statement&) {
 // .delay n — waits n hundredths of a second. The break key (with .enbreak) and the time
 // limit of `end -n` end it early; with .stop a key ends it too and is left for the program.
 Outcome stmt_delay(Interpreter& in, Statement& st) {
-  const std::int64_t n = whole_number(st);
+  const std::int64_t n = integer_at(st.text, st.pos);
   if (n < 0 || n > kLongestDelay) raise_error(kErrArguments, std::to_string(n));
   const std::int64_t end = os::monotonic_ms() + n * 10;
   for (std::int64_t now = os::monotonic_ms(); now < end; now = os::monotonic_ms()) {

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <vector>
 
+#include "lang/builtin_args.h"
 #include "lang/compile_command.h"
 #include "lang/dispatch.h"
 #include "lang/day_numbers.h"
@@ -204,16 +205,11 @@ std::tm local_now() {
   return os::local_time(static_cast<std::time_t>((os::wall_clock_ms() + date_settings().clock_offset_ms) / 1000));
 }
 
-std::int64_t whole_number(Statement& st) {
-  skip_blanks(st.text, st.pos);
-  const Num n = eval_number(st.text, st.pos);
-  return static_cast<std::int64_t>(n.is_real() ? n.d : static_cast<double>(n.v / pow10(n.places)));
-}
 
 // date n: the day number n becomes today (the time of day stays).
 Outcome cmd_date(Interpreter&, Statement& st) {
   if (rest_trimmed(st.text, st.pos).empty()) return Outcome::line_done;
-  const dates::Ymd d = dates::split(whole_number(st));
+  const dates::Ymd d = dates::split(integer_at(st.text, st.pos));
   if (!dates::exists(d) || d.year < 1970 || d.year > 2999) raise_error(kErrBadArguments);
   const std::tm now = local_now();
   std::tm wanted = now;
@@ -229,7 +225,7 @@ Outcome cmd_time(Interpreter&, Statement& st) {
   if (rest_trimmed(st.text, st.pos).empty()) return Outcome::line_done;
   std::int64_t hms[3] = {0, 0, 0};
   for (int i = 0; i < 3; ++i) {
-    hms[i] = whole_number(st);
+    hms[i] = integer_at(st.text, st.pos);
     skip_blanks(st.text, st.pos);
     if (st.pos >= st.text.size() || st.text[st.pos] != ',') break;
     ++st.pos;
@@ -285,9 +281,11 @@ Outcome module_call(Interpreter& in, Statement&) {
 }  // namespace
 
 void register_shell_commands() {
-  for (int code = 0; code < 106; ++code) set_handler(0, code, shell_line);
   // A line of no command (a label's own line, a drive change) runs again from its step.
-  for (int code = 0; code < 106; ++code) set_planner(0, code, plan_command);
+  for (int code = 0; code < kHandlerCodes; ++code) {
+    set_handler(0, code, shell_line);
+    set_planner(0, code, plan_command);
+  }
   for (int code = 0; code < 106; ++code) set_handler(7, code, option_word);
   set_handler(9, 1, prefix_slash);
   set_handler(9, 2, prefix_at);

@@ -3,7 +3,7 @@
 // text search in files (find, find-, search), file search (fnd, fnd-), diff and label.
 #include <algorithm>
 
-#include "lang/decimal.h"
+#include "lang/builtin_args.h"
 #include "lang/dispatch.h"
 #include "lang/expr_value.h"
 #include "lang/interactive.h"
@@ -49,10 +49,9 @@ Outcome cmd_cls(Interpreter&, Statement&) {
 
 // cls(attribute): clears with that colour attribute.
 Outcome cmd_cls_in(Interpreter&, Statement& st) {
-  skip_blanks(st.text, st.pos);
-  const Num n = rescale(eval_number(st.text, st.pos), 0);
-  if (n.v < 0 || n.v > 0xFFFF) raise_error(kErrArguments);
-  screen::cmd_cls_in(static_cast<std::uint16_t>(n.v));
+  const std::int64_t attribute = integer_at(st.text, st.pos);
+  if (attribute < 0 || attribute > 0xFFFF) raise_error(kErrArguments);
+  screen::cmd_cls_in(static_cast<std::uint16_t>(attribute));
   return Outcome::line_done;
 }
 

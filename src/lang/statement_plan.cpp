@@ -12,13 +12,12 @@ Planner g_planners[kHandlerClasses * kHandlerCodes];
 }  // namespace
 
 void set_planner(int cls, int code, Planner planner) {
-  if (cls >= 0 && cls < kHandlerClasses && code >= 0 && code < kHandlerCodes)
-    g_planners[cls * kHandlerCodes + code] = planner;
+  if (const int i = statement_slot(cls, code); i >= 0) g_planners[i] = planner;
 }
 
 Planner planner_of(int cls, int code) {
-  return cls >= 0 && cls < kHandlerClasses && code >= 0 && code < kHandlerCodes ? g_planners[cls * kHandlerCodes + code]
-                                                                                : nullptr;
+  const int i = statement_slot(cls, code);
+  return i >= 0 ? g_planners[i] : nullptr;
 }
 
 void plan_end_at(const Statement& st, PlanStep& step) {

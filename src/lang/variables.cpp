@@ -352,15 +352,32 @@ void VariableArea::store_local(std::string_view name, VarType type, std::string_
 // store_value takes the text of a string; the others their value bytes.
 void VariableArea::store_string(std::string_view name, std::string_view text) { store_value(name, VarType::string, text); }
 
+namespace {
+
+// The value bytes of a number in the run's number size, and of a logical.
+struct NumberBytes {
+  std::uint8_t bytes[20];
+  explicit NumberBytes(const Num& num) { encode_bytes(num, bytes); }
+  std::string_view view() const {
+    return {reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(number_format().size())};
+  }
+};
+std::string_view logical_bytes(bool yes) { return yes ? "y" : "n"; }
+
+}  // namespace
+
 void VariableArea::store_number(std::string_view name, const Num& num) {
-  std::uint8_t buf[20];
-  encode_bytes(num, buf);
-  store_value(name, VarType::number, {reinterpret_cast<const char*>(buf), static_cast<std::size_t>(number_format().size())});
+  store_value(name, VarType::number, NumberBytes(num).view());
 }
 
 void VariableArea::store_logical(std::string_view name, bool yes) {
-  const char c = yes ? 'y' : 'n';
-  store_value(name, VarType::logical, {&c, 1});
+  store_value(name, VarType::logical, logical_bytes(yes));
+}
+
+void VariableArea::store_local(std::string_view name, const Value& value) {
+  if (value.is_number()) store_local(name, VarType::number, NumberBytes(value.num).view());
+  else if (value.is_string()) store_local(name, VarType::string, value.text);
+  else store_local(name, VarType::logical, logical_bytes(value.yes));
 }
 
 void VariableArea::store_entry(std::string_view entry) {

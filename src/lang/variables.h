@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "lang/number.h"
+#include "lang/value.h"
 
 namespace telun::lang {
 
@@ -110,6 +111,8 @@ class VariableArea {
   // Into the current level only (a new local even when an outer one is visible): .call
   // parameters.
   void store_local(std::string_view name, VarType type, std::string_view value_bytes);
+  // The same for a number, text or logical value (a .call parameter bound to its argument).
+  void store_local(std::string_view name, const Value& value);
   // A complete entry as the evaluator builds it (name length, name, type, value).
   void store_entry(std::string_view entry);
   // A fast path for the interpreter: overwrite a number value in place (same size).
