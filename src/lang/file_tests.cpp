@@ -75,11 +75,9 @@ Outcome stmt_find(Interpreter&, Statement& st) {
   if (st.pos < st.text.size() && st.text[st.pos] == '=') {
     ++st.pos;
     const std::string pattern = os::internal_to_utf8(eval_string(st.text, st.pos));
-    const std::size_t cut = pattern.find_last_of("\\/:");
-    const std::string folder = cut == std::string::npos ? "." : pattern.substr(0, cut + 1);
-    const std::string last = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+    const auto [folder, last] = os::split_last_name(pattern);
     s = {};
-    for (const os::DirEntry& e : os::list_directory(os::host_path(folder), last.empty() ? "*" : last))
+    for (const os::DirEntry& e : os::list_directory(os::host_path(folder.empty() ? "." : folder), last.empty() ? "*" : last))
       s.names.push_back(os::utf8_to_internal(e.name));
   }
   const bool found = s.next < s.names.size();

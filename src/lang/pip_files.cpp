@@ -21,12 +21,6 @@ enum class Op { copy, remove, list, rename };
 
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
-// Splits a Windows-style name into its folder part (with its separator) and the last name.
-void split_name(std::string_view name, std::string& folder, std::string& last) {
-  const std::size_t cut = name.find_last_of("\\/:");
-  folder = cut == std::string_view::npos ? std::string() : std::string(name.substr(0, cut + 1));
-  last = std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
-}
 
 std::string host_of(const std::string& windows) {
   return os::host_path(os::internal_to_utf8(windows.empty() ? std::string(".") : windows));
@@ -39,8 +33,7 @@ struct Source {
 
 // The files a source name stands for (a folder stands for everything in it).
 std::vector<Source> sources_of(std::string_view name) {
-  std::string folder, last;
-  split_name(name, folder, last);
+  const auto [folder, last] = os::split_last_name(name);
   std::string pattern = os::internal_to_utf8(last);
   std::string host_dir = host_of(folder);
   if (!has_wildcard(last)) {
@@ -58,13 +51,22 @@ std::vector<Source> sources_of(std::string_view name) {
   return out;
 }
 
+}  // namespace
+
+std::vector<std::string> files_named(std::string_view name) {
+  std::vector<std::string> out;
+  for (auto& src : sources_of(name)) out.push_back(std::move(src.host));
+  return out;
+}
+
+namespace {
+
 // The host path a source goes to: into a folder, by a `*` pattern, or the name itself.
 std::string target_of(std::string_view target, const Source& src, bool several) {
   const std::string whole = host_of(std::string(target));
   if (os::is_directory(whole) || target.ends_with("\\") || target.ends_with("/"))
     return (std::filesystem::path(whole) / src.name).string();
-  std::string folder, last;
-  split_name(target, folder, last);
+  const auto [folder, last] = os::split_last_name(target);
   if (has_wildcard(last)) {
     // "*.ext" keeps the source's stem; "*" and "*.*" keep its name.
     const std::string pattern = os::internal_to_utf8(last);
@@ -94,8 +96,7 @@ std::string list_line(const os::DirEntry& e) {
 }
 
 int list(std::string_view name, const ListLineFn& out) {
-  std::string folder, last;
-  split_name(name, folder, last);
+  const auto [folder, last] = os::split_last_name(name);
   std::string host_dir = host_of(folder), pattern = os::internal_to_utf8(last);
   if (name.empty() || (!has_wildcard(last) && os::is_directory(host_of(std::string(name))))) {
     host_dir = host_of(std::string(name));

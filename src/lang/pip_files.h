@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace telun::lang {
 
@@ -15,6 +16,10 @@ using ListLineFn = std::function<void(const std::string& line)>;
 // Runs one pip file operation; returns the number of files it handled. No file matching the
 // source is run-time error 1; a file that cannot be written, removed or renamed is 45.
 int run_pip_files(std::string_view arguments, const ListLineFn& list_line);
+
+// The host paths of the files a name stands for, as the file operations take it: wildcards
+// in its last part, or a folder for every file in it; sorted by name.
+std::vector<std::string> files_named(std::string_view name);
 
 // The pip text a shell command is rewritten into.
 std::string pip_for_copy(std::string_view from, std::string_view to);

@@ -2,11 +2,13 @@
 // clearing the screen, outside programs (run, exe, start, dos, cmd), wait, exit, where,
 // text search in files (find, find-, search), file search (fnd, fnd-), diff and label.
 #include <algorithm>
+#include <filesystem>
 
 #include "lang/builtin_args.h"
 #include "lang/dispatch.h"
 #include "lang/expr_value.h"
 #include "lang/interactive.h"
+#include "lang/pip_files.h"
 #include "lang/program_lookup.h"
 #include "lang/shell_words.h"
 #include "lang/statement_text.h"
@@ -26,9 +28,6 @@ constexpr int kErrArguments = 103;
 constexpr int kErrNoFile = 1;
 
 std::string host_of(std::string_view windows) { return os::host_path(os::internal_to_utf8(windows)); }
-std::string joined(const std::string& dir, const std::string& name) {
-  return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
-}
 std::string shown(const std::string& host) { return os::utf8_to_internal(os::windows_path(host)); }
 
 Outcome done_with(std::int64_t exstat) {
@@ -56,7 +55,7 @@ Outcome cmd_cls_in(Interpreter&, Statement& st) {
 }
 
 // A word for the system shell, taken literally.
-std::string quoted(std::string_view word) {
+std::string shell_quoted(std::string_view word) {
   std::string q = "'";
   for (const char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
@@ -68,8 +67,8 @@ std::string program_command(const std::vector<std::string>& words) {
   if (words.empty()) raise_error(kErrArguments);
   const std::string& name = words.front();
   const bool path = name.find_first_of("\\:/") != std::string::npos;
-  std::string line = quoted(path ? host_of(name) : os::internal_to_utf8(name));
-  for (std::size_t i = 1; i < words.size(); ++i) line += " " + quoted(os::internal_to_utf8(words[i]));
+  std::string line = shell_quoted(path ? host_of(name) : os::internal_to_utf8(name));
+  for (std::size_t i = 1; i < words.size(); ++i) line += " " + shell_quoted(os::internal_to_utf8(words[i]));
   return line;
 }
 
@@ -107,18 +106,6 @@ Outcome cmd_where(Interpreter&, Statement& st) {
   return done_with(found ? 1 : 0);
 }
 
-// The files a name with wildcards in its last part stands for (host paths, sorted).
-std::vector<std::string> matching_files(std::string_view pattern) {
-  const std::size_t cut = pattern.find_last_of("\\/:");
-  const std::string folder = cut == std::string_view::npos ? std::string(".") : std::string(pattern.substr(0, cut + 1));
-  const std::string last(cut == std::string_view::npos ? pattern : pattern.substr(cut + 1));
-  const std::string dir = host_of(folder);
-  std::vector<std::string> out;
-  for (const auto& e : os::list_directory(dir, os::internal_to_utf8(last)))
-    if (!e.directory) out.push_back(joined(dir, e.name));
-  return out;
-}
-
 std::vector<std::string> lines_of(const std::string& host) {
   std::string bytes;
   if (!os::read_file(host, bytes)) raise_error(kErrNoFile, shown(host));
@@ -143,7 +130,7 @@ template <TextSearch Kind>
 Outcome cmd_find(Interpreter&, Statement& st) {
   const auto words = words_of(st);
   if (words.size() != 2 || words[0].empty()) raise_error(kErrArguments);
-  const auto files = matching_files(words[1]);
+  const auto files = files_named(words[1]);
   if (files.empty()) raise_error(kErrNoFile, words[1]);
   std::int64_t count = 0;
   for (const auto& f : files) {
@@ -167,7 +154,7 @@ Outcome cmd_find(Interpreter&, Statement& st) {
 
 void find_below(const std::string& dir, const std::string& pattern, bool deep, std::int64_t& count) {
   for (const auto& e : os::list_directory(dir, "*")) {
-    const std::string path = joined(dir, e.name);
+    const std::string path = (std::filesystem::path(dir) / e.name).string();
     if (!e.directory && os::wildcard_match(pattern, e.name)) {
       list_to_screen(shown(path));
       ++count;
@@ -183,11 +170,9 @@ template <bool Deep>
 Outcome cmd_fnd(Interpreter&, Statement& st) {
   const std::string_view pattern = rest_trimmed(st.text, st.pos);
   if (pattern.empty()) raise_error(kErrArguments);
-  const std::size_t cut = pattern.find_last_of("\\/:");
-  const std::string folder = cut == std::string_view::npos ? std::string(".") : std::string(pattern.substr(0, cut + 1));
+  const auto [folder, last] = os::split_last_name(pattern);
   std::int64_t count = 0;
-  find_below(host_of(folder), os::internal_to_utf8(cut == std::string_view::npos ? pattern : pattern.substr(cut + 1)),
-             Deep, count);
+  find_below(host_of(folder.empty() ? "." : folder), os::internal_to_utf8(last), Deep, count);
   return done_with(count);
 }
 

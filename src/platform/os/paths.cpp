@@ -167,6 +167,12 @@ std::string drive_root(char drive) {
   return dir ? *dir : std::string();
 }
 
+PathParts split_last_name(std::string_view path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  if (cut == std::string_view::npos) return {{}, std::string(path)};
+  return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
+}
+
 std::string host_path(std::string_view win) { return translate(win, true); }
 std::string host_path_literal(std::string_view win) { return translate(win, false); }
 

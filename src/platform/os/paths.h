@@ -45,6 +45,13 @@ std::string resolve_case(std::string_view host_path);
 std::string current_directory();
 bool change_directory(std::string_view host_dir);
 
+// A Windows-style path cut before its last name: the folder part with its separator ("" when
+// there is none) and the last name.
+struct PathParts {
+  std::string folder, last;
+};
+PathParts split_last_name(std::string_view windows_path);
+
 // Case-insensitive match of a name against a DOS wildcard pattern (`*` and `?`).
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
