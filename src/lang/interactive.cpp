@@ -1,6 +1,7 @@
 // interactive.cpp — key reading, the line prompt and the interactive command mode.
 #include "lang/interactive.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -44,47 +45,38 @@ std::optional<unsigned> key_of(const platform::InputEvent& ev) {
   }
 }
 
-}  // namespace
-
-namespace {
 // A key that a wait took out of the input and left for the program.
 std::optional<unsigned> g_kept_key;
+
+// The next key, waiting until the deadline (none: as long as it takes); nullopt at the
+// deadline or once the window closed. A kept key comes first.
+std::optional<unsigned> next_key(std::optional<std::chrono::steady_clock::time_point> deadline) {
+  using namespace std::chrono;
+  if (const auto kept = std::exchange(g_kept_key, std::nullopt)) return kept;
+  while (!g_closed) {
+    milliseconds wait(500);
+    if (deadline) wait = std::max(milliseconds(0), duration_cast<milliseconds>(*deadline - steady_clock::now()));
+    auto ev = platform::host().wait_input(wait);
+    if (!ev) {
+      if (deadline) return std::nullopt;
+      continue;
+    }
+    if (const auto key = key_of(*ev)) return key;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void keep_key(unsigned key) { g_kept_key = key; }
 
-std::optional<unsigned> read_key() {
-  if (const auto kept = std::exchange(g_kept_key, std::nullopt)) return kept;
-  while (!g_closed) {
-    auto ev = platform::host().wait_input(std::chrono::milliseconds(500));
-    if (!ev) continue;
-    if (const auto key = key_of(*ev)) return key;
-  }
-  return std::nullopt;
-}
+std::optional<unsigned> read_key() { return next_key(std::nullopt); }
 
 std::optional<unsigned> wait_key(std::chrono::milliseconds timeout) {
-  if (const auto kept = std::exchange(g_kept_key, std::nullopt)) return kept;
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!g_closed) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return std::nullopt;
-    auto ev = platform::host().wait_input(left);
-    if (!ev) return std::nullopt;
-    if (const auto key = key_of(*ev)) return key;
-  }
-  return std::nullopt;
+  return next_key(std::chrono::steady_clock::now() + timeout);
 }
 
-std::optional<unsigned> poll_key() {
-  if (const auto kept = std::exchange(g_kept_key, std::nullopt)) return kept;
-  while (!g_closed) {
-    auto ev = platform::host().wait_input(std::chrono::milliseconds(0));
-    if (!ev) return std::nullopt;
-    if (const auto key = key_of(*ev)) return key;
-  }
-  return std::nullopt;
-}
+std::optional<unsigned> poll_key() { return next_key(std::chrono::steady_clock::now()); }
 
 bool input_closed() { return g_closed; }
 
