@@ -485,7 +485,7 @@ const std::shared_ptr<const Assignment>& cached_assignment(std::string_view text
     }
     a->expr_offset = pos;
     a->expr = cached_expression(text.substr(pos), string_value ? kStringContext : stop_default);
-    a->quick_target = !string_value && a->targets.size() == 1 && a->places < 0 && a->expr->quick.kind >= QuickShape::lone;
+    a->quick_target = !string_value && a->targets.size() == 1 && a->places < 0 && a->expr->quick.kind >= quick_lone;
   }
   return assignments().insert(text, mode, std::move(a));
 }

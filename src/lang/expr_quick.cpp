@@ -26,7 +26,7 @@ QuickShape quick_shape_of(const Tree& t) {
     if (root.kids.size() != 3 || root.kids[2] >= 0 || root.cmp == Compare::fold_case || root.cmp == Compare::fold_all)
       return s;
     if (!lone_operand(t, root.kids[0], s.left) || !lone_operand(t, root.kids[1], s.right)) return s;
-    s.kind = QuickShape::compare;
+    s.kind = quick_compare;
     s.cmp = root.cmp;
     return s;
   }
@@ -36,14 +36,14 @@ QuickShape quick_shape_of(const Tree& t) {
   if (code[0].code != FastOp::load || code[0].source == FastOp::saved) return s;
   if (length == 1) {
     s.left = code[0];
-    s.kind = QuickShape::lone;
+    s.kind = quick_lone;
     return s;
   }
   if (length != 2 || code[1].source == FastOp::saved) return s;
   if (code[1].code != FastOp::add && code[1].code != FastOp::subtract) return s;
   s.left = code[0];
   s.right = code[1];
-  s.kind = code[1].code == FastOp::add ? QuickShape::add : QuickShape::subtract;
+  s.kind = code[1].code == FastOp::add ? quick_add : quick_subtract;
   return s;
 }
 

@@ -9,14 +9,14 @@
 
 #include "lang/conditions.h"
 #include "lang/expr_fast.h"
+#include "lang/expr_value.h"
 
 namespace telun::lang {
 
 struct Tree;
 
 struct QuickShape {
-  enum Kind : std::uint8_t { none, compare, lone, add, subtract };
-  Kind kind = none;
+  QuickKind kind = quick_none;
   Compare cmp = Compare::eq;  // compare
   FastOp left, right;         // load codes of a constant or a variable (lone: left only)
 };

@@ -222,7 +222,7 @@ inline __attribute__((always_inline)) bool quick_test(const Tree& t, bool& holds
   int pa, pb;
   if (!quick_operand(t, area, t.quick.left, a, pa) || !quick_operand(t, area, t.quick.right, b, pb) || pa != pb)
     return false;
-  holds = order_holds(t.quick.cmp, a < b ? -1 : a > b ? 1 : 0);
+  holds = quick_holds(order_mask(t.quick.cmp), a, b);
   return true;
 }
 
@@ -230,17 +230,11 @@ inline __attribute__((always_inline)) bool quick_test(const Tree& t, bool& holds
 inline __attribute__((always_inline)) bool quick_number(const Tree& t, std::int64_t& value, int& places) {
   if (number_format().floating) return false;
   VariableArea& area = variables();
-  std::int64_t a, b;
-  int pa, pb;
+  std::int64_t a, b = 0;
+  int pa, pb = 0;
   if (!quick_operand(t, area, t.quick.left, a, pa)) return false;
-  if (t.quick.kind == QuickShape::lone) {
-    value = a, places = pa;
-    return true;
-  }
-  if (!quick_operand(t, area, t.quick.right, b, pb) || pa != pb) return false;
-  const bool over = t.quick.kind == QuickShape::add ? __builtin_add_overflow(a, b, &value)
-                                                    : __builtin_sub_overflow(a, b, &value);
-  if (over || value == INT64_MIN) return false;
+  if (t.quick.kind != quick_lone && (!quick_operand(t, area, t.quick.right, b, pb) || pa != pb)) return false;
+  if (!quick_sum(t.quick.kind, a, b, value)) return false;
   places = pa;
   return true;
 }
@@ -385,7 +379,7 @@ Value run_value(const Tree& t) {
 Num run_number(const Tree& t, int target_places) {
   std::int64_t fast;
   int places;
-  if (t.quick.kind >= QuickShape::lone && quick_number(t, fast, places) && (target_places < 0 || target_places == places))
+  if (t.quick.kind >= quick_lone && quick_number(t, fast, places) && (target_places < 0 || target_places == places))
     return Num::scaled_value(fast, places);
   DepthGuard guard;
   if (run_node(t, t.nodes[t.root], target_places < 0 ? 0 : target_places, fast, places)) {
@@ -410,7 +404,7 @@ __attribute__((noinline)) bool walk_condition(const Tree& t) {
 
 inline __attribute__((always_inline)) bool run_condition(const Tree& t) {
   bool holds;
-  if (t.quick.kind == QuickShape::compare && quick_test(t, holds)) return holds;
+  if (t.quick.kind == quick_compare && quick_test(t, holds)) return holds;
   return walk_condition(t);
 }
 
@@ -580,22 +574,20 @@ bool quick_form_of(const Prepared& p, QuickForm& f) {
   f = QuickForm{};
   if (p.kind_ == Prepared::Kind::condition) {
     const Tree& t = *p.tree_;
-    if (t.quick.kind != QuickShape::compare) return false;
+    if (t.quick.kind != quick_compare) return false;
     take_operand(t, t.quick.left, f, 0);
     take_operand(t, t.quick.right, f, 1);
     f.holds = order_mask(t.quick.cmp);
-    f.kind = QuickForm::compare;
+    f.kind = quick_compare;
     return true;
   }
   if (p.kind_ != Prepared::Kind::assign_number) return false;
   const Assignment& a = *p.assignment_;
   const Tree& t = *a.expr;
-  if (a.dynamic || !a.quick_target || t.quick.kind < QuickShape::lone) return false;
+  if (a.dynamic || !a.quick_target || t.quick.kind < quick_lone) return false;
   take_operand(t, t.quick.left, f, 0);
-  if (t.quick.kind != QuickShape::lone) take_operand(t, t.quick.right, f, 1);
-  f.kind = t.quick.kind == QuickShape::lone ? QuickForm::lone
-           : t.quick.kind == QuickShape::add ? QuickForm::add
-                                             : QuickForm::subtract;
+  if (t.quick.kind != quick_lone) take_operand(t, t.quick.right, f, 1);
+  f.kind = t.quick.kind;
   f.target = &a.targets.front().slot;
   return true;
 }

@@ -124,9 +124,27 @@ std::size_t prepared_length(const Prepared& prepared);
 // place where its variable was last found. A run gives up (false, nothing stored) whenever
 // a place is stale or a value is not a plain 64-bit number; the statement's command then
 // runs as usual.
+// The two-operand shapes, as the evaluator finds them in a parsed tree and as QuickForm
+// holds them.
+enum QuickKind : std::uint8_t { quick_none, quick_compare, quick_lone, quick_add, quick_subtract };
+
+// Their arithmetic: a alone, a + b or a − b in 64 bits; false when it leaves them.
+inline bool quick_sum(QuickKind kind, std::int64_t a, std::int64_t b, std::int64_t& value) {
+  if (kind == quick_lone) {
+    value = a;
+    return true;
+  }
+  const bool over = kind == quick_add ? __builtin_add_overflow(a, b, &value) : __builtin_sub_overflow(a, b, &value);
+  return !over && value != INT64_MIN;
+}
+
+// Whether a compares to b as the operator's order_mask asks.
+inline bool quick_holds(unsigned char mask, std::int64_t a, std::int64_t b) {
+  return (mask >> ((a > b) - (a < b) + 1)) & 1;
+}
+
 struct QuickForm {
-  enum Kind : std::uint8_t { none, compare, lone, add, subtract };
-  Kind kind = none;
+  QuickKind kind = quick_none;
   std::uint8_t holds = 0;               // compare: order_mask of the operator
   std::uint8_t places[2] = {};
   const VarSlot* slot[2] = {};          // null: the constant value[i]
@@ -149,26 +167,22 @@ inline bool quick_operand(const QuickForm& f, int i, const VariableArea& area, s
 inline bool run_quick_condition(const QuickForm& f, const VariableArea& area, bool& holds) {
   std::int64_t a, b;
   int pa, pb;
-  if (f.kind != QuickForm::compare || !number_format().binary() || !quick_operand(f, 0, area, a, pa) ||
+  if (f.kind != quick_compare || !number_format().binary() || !quick_operand(f, 0, area, a, pa) ||
       !quick_operand(f, 1, area, b, pb) || pa != pb)
     return false;
-  holds = (f.holds >> ((a > b) - (a < b) + 1)) & 1;
+  holds = quick_holds(f.holds, a, b);
   return true;
 }
 
 // Without the watch hook only (a watched store goes the long way).
 inline bool run_quick_assignment(const QuickForm& f, VariableArea& area) {
-  std::int64_t a, b;
-  int pa, pb;
-  if (f.kind < QuickForm::lone || !number_format().binary() || area.on_store || !quick_operand(f, 0, area, a, pa))
+  std::int64_t a, b = 0, value;
+  int pa, pb = 0;
+  if (f.kind < quick_lone || !number_format().binary() || area.on_store || !quick_operand(f, 0, area, a, pa))
     return false;
-  if (f.kind != QuickForm::lone) {
-    if (!quick_operand(f, 1, area, b, pb) || pa != pb) return false;
-    if (f.kind == QuickForm::add ? __builtin_add_overflow(a, b, &a) : __builtin_sub_overflow(a, b, &a)) return false;
-    if (a == INT64_MIN) return false;
-  }
-  if (!area.number_slot_current(*f.target)) return false;
-  area.put_scaled_at(f.target->value, a, pa);
+  if (f.kind != quick_lone && (!quick_operand(f, 1, area, b, pb) || pa != pb)) return false;
+  if (!quick_sum(f.kind, a, b, value) || !area.number_slot_current(*f.target)) return false;
+  area.put_scaled_at(f.target->value, value, pa);
   return true;
 }
 
