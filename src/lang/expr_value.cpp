@@ -442,25 +442,21 @@ void assign_from_text(std::string_view text, std::size_t& pos, bool string_value
   for (const auto& t : targets) area.store_number(t.name, t.places >= 0 ? rescale(value, t.places) : value);
 }
 
-// A number assignment run in 64 bits; false (nothing stored) when it needs the exact rules.
-inline __attribute__((always_inline)) bool run_fast_assignment(const Assignment& a) {
-  const Tree& t = *a.expr;
-  std::int64_t fast;
-  int places;
-  // A single target without declared places and a quick shape: stored in place.
-  if (a.quick_target && quick_number(t, fast, places)) {
-    const Assignment::Target& target = a.targets.front();
-    variables().store_scaled(target.name, fast, places, target.slot);
-    return true;
-  }
-  return run_fast_assignment_code(a);
-}
-
 // Runs an assignment; returns the characters it consumed.
 __attribute__((noinline)) std::size_t run_general_assignment(const Assignment& a, bool string_value);
 
 std::size_t run_assignment(const Assignment& a, bool string_value) {
-  if (!string_value && !a.dynamic && run_fast_assignment(a)) return a.expr_offset + a.expr->length;
+  if (!string_value && !a.dynamic) {
+    std::int64_t fast;
+    int places;
+    // A single target without declared places and a quick shape: stored in place.
+    if (a.quick_target && quick_number(*a.expr, fast, places)) {
+      const Assignment::Target& target = a.targets.front();
+      variables().store_scaled(target.name, fast, places, target.slot);
+      return a.expr_offset + a.expr->length;
+    }
+    if (run_fast_assignment_code(a)) return a.expr_offset + a.expr->length;
+  }
   return run_general_assignment(a, string_value);
 }
 
