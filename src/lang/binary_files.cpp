@@ -9,6 +9,7 @@
 #include "lang/builtin_args.h"
 #include "lang/dispatch.h"
 #include "lang/expr_value.h"
+#include "lang/statement_args.h"
 #include "lang/statement_text.h"
 #include "lang/system_vars.h"
 #include "lang/user_files.h"
@@ -22,7 +23,6 @@
 namespace telun::lang {
 namespace {
 
-constexpr int kErrBadArguments = 103;
 constexpr std::int64_t kMaxTransfer = 1 << 24;  // bytes one statement reads, shows or fills
 
 struct BinaryFile {

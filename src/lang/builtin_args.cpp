@@ -5,8 +5,6 @@
 
 #include "lang/date_time_value.h"
 #include "lang/decimal.h"
-#include "lang/expr_value.h"
-#include "lang/statement_text.h"
 #include "shell/run_error.h"
 
 namespace telun::lang {
@@ -68,11 +66,6 @@ std::int64_t integer_part(const Num& n) {
   if (n.is_real()) return static_cast<std::int64_t>(n.d);
   if (n.kind != Num::Kind::scaled || n.places == 0) return static_cast<std::int64_t>(n.v);
   return static_cast<std::int64_t>(n.v / pow10(n.places));
-}
-
-std::int64_t integer_at(std::string_view text, std::size_t& pos) {
-  skip_blanks(text, pos);
-  return integer_part(eval_number(text, pos));
 }
 
 Value integer_result(std::int64_t value) { return Value::of(Num::integer(value)); }

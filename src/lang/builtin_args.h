@@ -52,9 +52,6 @@ Value real_result(double value, int places);
 Value text_result(std::string text);
 // The integer part of a number, truncated toward zero (doubles included).
 std::int64_t integer_part(const Num& n);
-// The integer part of the number expression at pos (blanks before it passed over); pos is
-// left after it. For statements' number arguments.
-std::int64_t integer_at(std::string_view text, std::size_t& pos);
 // A number brought to the given decimal places, truncated or rounded half away from zero.
 Num to_places(const Num& x, int places, bool round);
 

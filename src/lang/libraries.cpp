@@ -6,6 +6,7 @@
 #include "lang/dispatch.h"
 #include "lang/program_reader.h"
 #include "lang/source_text.h"
+#include "lang/statement_args.h"
 #include "lang/statement_text.h"
 #include "lang/tokeniser.h"
 #include "platform/os/files.h"
@@ -17,7 +18,6 @@
 namespace telun::lang {
 namespace {
 
-constexpr int kErrBadArguments = 103;
 
 struct NamedBodies {
   std::map<std::string, std::string> members;  // lower-case name -> lines, each ended by LF

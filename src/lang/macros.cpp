@@ -5,13 +5,13 @@
 #include "lang/dispatch.h"
 #include "lang/expr_value.h"
 #include "lang/libraries.h"
+#include "lang/statement_args.h"
 #include "lang/statement_text.h"
 #include "shell/run_error.h"
 
 namespace telun::lang {
 namespace {
 
-constexpr int kErrBadArguments = 103;
 
 std::vector<int>& key_list() {
   static std::vector<int> keys;

@@ -3,12 +3,12 @@
 // (.delay, .stop/.nostop, .stopwatch, .stoptime).
 #include <algorithm>
 
-#include "lang/builtin_args.h"
 #include "lang/dispatch.h"
 #include "lang/expr_value.h"
 #include "lang/interactive.h"
 #include "lang/number.h"
 #include "lang/options.h"
+#include "lang/statement_args.h"
 #include "lang/statement_text.h"
 #include "lang/system_vars.h"
 #include "platform/os/clock.h"
@@ -17,7 +17,6 @@
 namespace telun::lang {
 namespace {
 
-constexpr int kErrArguments = 103;
 constexpr std::int64_t kLongestDelay = 360000;  // hundredths: one hour
 
 struct Timing {
@@ -33,6 +32,7 @@ Timing& timing() {
 // the places; a lone character may stand without quotes. An empty text gives back ".".
 Outcome stmt_decimal_point(Interpreter&, Statement& st) {
   const std::string_view rest = rest_trimmed(st.text, st.pos);
+  if (rest.empty()) raise_error(kErrBadArguments);
   std::string text;
   if (rest.size() == 1 && rest[0] != '"') {
     text = std::string(rest);
@@ -41,7 +41,7 @@ Outcome stmt_decimal_point(Interpreter&, Statement& st) {
     skip_blanks(st.text, st.pos);
     text = eval_string(st.text, st.pos);
   }
-  if (text.size() > 1) raise_error(kErrArguments, text);
+  if (text.size() > 1) raise_error(kErrBadArguments, text);
   number_settings().decimal_point = text.empty() ? '.' : text[0];
   return Outcome::next;
 }
@@ -49,7 +49,7 @@ Outcome stmt_decimal_point(Interpreter&, Statement& st) {
 // .year_prefix n — two-digit years below n (30..80) are 20xx, the others 19xx.
 Outcome stmt_year_prefix(Interpreter&, Statement& st) {
   const std::int64_t n = integer_at(st.text, st.pos);
-  if (n < 30 || n > 80) raise_error(kErrArguments, std::to_string(n));
+  if (n < 30 || n > 80) raise_error(kErrBadArguments, std::to_string(n));
   date_settings().year_threshold = static_cast<int>(n);
   return Outcome::next;
 }
@@ -65,7 +65,7 @@ Outcome stmt_arithmetic(Interpreter&, Statement&) {
 // limit of `end -n` end it early; with .stop a key ends it too and is left for the program.
 Outcome stmt_delay(Interpreter& in, Statement& st) {
   const std::int64_t n = integer_at(st.text, st.pos);
-  if (n < 0 || n > kLongestDelay) raise_error(kErrArguments, std::to_string(n));
+  if (n < 0 || n > kLongestDelay) raise_error(kErrBadArguments, std::to_string(n));
   const std::int64_t end = os::monotonic_ms() + n * 10;
   for (std::int64_t now = os::monotonic_ms(); now < end; now = os::monotonic_ms()) {
     if (run_options().break_enabled && break_pending()) break;

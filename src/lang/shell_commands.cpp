@@ -4,15 +4,15 @@
 #include <ctime>
 #include <vector>
 
-#include "lang/builtin_args.h"
 #include "lang/compile_command.h"
-#include "lang/dispatch.h"
 #include "lang/day_numbers.h"
-#include "lang/pip_files.h"
+#include "lang/dispatch.h"
 #include "lang/expr_value.h"
+#include "lang/pip_files.h"
+#include "lang/program_reader.h"
 #include "lang/run_error.h"
 #include "lang/shell_words.h"
-#include "lang/program_reader.h"
+#include "lang/statement_args.h"
 #include "lang/statement_plan.h"
 #include "lang/statement_text.h"
 #include "lang/system_vars.h"
@@ -53,7 +53,6 @@ namespace {
 
 constexpr int kErrRemoveDir = 128;
 constexpr int kErrChangeDir = 129;
-constexpr int kErrBadArguments = 103;
 constexpr std::uint8_t kPercentCode = 37;
 
 std::string host_of(std::string_view windows) { return os::host_path(os::internal_to_utf8(windows)); }

@@ -1,30 +1,28 @@
 // shell_tools.cpp — the shell commands a command shell offers beyond the file commands:
-// clearing the screen, outside programs (run, exe, start, dos, cmd), wait, exit, where,
-// text search in files (find, find-, search), file search (fnd, fnd-), diff and label.
+// outside programs (run, exe, start, dos, cmd), wait, exit, where, text search in files
+// (find, find-, search), file search (fnd, fnd-), diff and label.
 #include <algorithm>
 #include <filesystem>
 
-#include "lang/builtin_args.h"
 #include "lang/dispatch.h"
 #include "lang/expr_value.h"
 #include "lang/interactive.h"
 #include "lang/pip_files.h"
 #include "lang/program_lookup.h"
 #include "lang/shell_words.h"
+#include "lang/statement_args.h"
 #include "lang/statement_text.h"
 #include "lang/system_vars.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
 #include "platform/os/text.h"
-#include "screen/commands.h"
 #include "shell/config.h"
 #include "shell/run_error.h"
 
 namespace telun::lang {
 namespace {
 
-constexpr int kErrArguments = 103;
 constexpr int kErrNoFile = 1;
 
 std::string host_of(std::string_view windows) { return os::host_path(os::internal_to_utf8(windows)); }
@@ -41,19 +39,6 @@ std::vector<std::string> words_of(Statement& st) {
   return words;
 }
 
-Outcome cmd_cls(Interpreter&, Statement&) {
-  screen::cmd_cls();
-  return Outcome::line_done;
-}
-
-// cls(attribute): clears with that colour attribute.
-Outcome cmd_cls_in(Interpreter&, Statement& st) {
-  const std::int64_t attribute = integer_at(st.text, st.pos);
-  if (attribute < 0 || attribute > 0xFFFF) raise_error(kErrArguments);
-  screen::cmd_cls_in(static_cast<std::uint16_t>(attribute));
-  return Outcome::line_done;
-}
-
 // A word for the system shell, taken literally.
 std::string shell_quoted(std::string_view word) {
   std::string q = "'";
@@ -64,7 +49,7 @@ std::string shell_quoted(std::string_view word) {
 // The command line of an outside program: its name (a path with `\` or `:` through the
 // drive map, else found along the system's PATH) and its arguments, each passed as it is.
 std::string program_command(const std::vector<std::string>& words) {
-  if (words.empty()) raise_error(kErrArguments);
+  if (words.empty()) raise_error(kErrBadArguments);
   const std::string& name = words.front();
   const bool path = name.find_first_of("\\:/") != std::string::npos;
   std::string line = shell_quoted(path ? host_of(name) : os::internal_to_utf8(name));
@@ -86,7 +71,7 @@ Outcome cmd_start(Interpreter&, Statement& st) {
 // dos, cmd: the rest of the line through the system shell, waited for.
 Outcome cmd_shell(Interpreter&, Statement& st) {
   const std::string_view rest = rest_trimmed(st.text, st.pos);
-  if (rest.empty()) raise_error(kErrArguments);
+  if (rest.empty()) raise_error(kErrBadArguments);
   return done_with(os::run_command(os::internal_to_utf8(rest)).exit_code);
 }
 
@@ -100,7 +85,7 @@ Outcome cmd_exit(Interpreter&, Statement&) { return Outcome::end_program; }
 // where NAME: the program file that NAME runs.
 Outcome cmd_where(Interpreter&, Statement& st) {
   const std::string_view name = rest_trimmed(st.text, st.pos);
-  if (name.empty()) raise_error(kErrArguments);
+  if (name.empty()) raise_error(kErrBadArguments);
   const auto found = find_program(name, shell::search_directories());
   if (found && !found->host_path.empty()) list_to_screen(shown(found->host_path));
   return done_with(found ? 1 : 0);
@@ -129,7 +114,7 @@ enum class TextSearch { lines_with, lines_without, files_with };
 template <TextSearch Kind>
 Outcome cmd_find(Interpreter&, Statement& st) {
   const auto words = words_of(st);
-  if (words.size() != 2 || words[0].empty()) raise_error(kErrArguments);
+  if (words.size() != 2 || words[0].empty()) raise_error(kErrBadArguments);
   const auto files = files_named(words[1]);
   if (files.empty()) raise_error(kErrNoFile, words[1]);
   std::int64_t count = 0;
@@ -169,7 +154,7 @@ void find_below(const std::string& dir, const std::string& pattern, bool deep, s
 template <bool Deep>
 Outcome cmd_fnd(Interpreter&, Statement& st) {
   const std::string_view pattern = rest_trimmed(st.text, st.pos);
-  if (pattern.empty()) raise_error(kErrArguments);
+  if (pattern.empty()) raise_error(kErrBadArguments);
   const auto [folder, last] = os::split_last_name(pattern);
   std::int64_t count = 0;
   find_below(host_of(folder.empty() ? "." : folder), os::internal_to_utf8(last), Deep, count);
@@ -179,7 +164,7 @@ Outcome cmd_fnd(Interpreter&, Statement& st) {
 // diff A B: the lines where two text files differ, by line number; $exstat their count.
 Outcome cmd_diff(Interpreter&, Statement& st) {
   const auto words = words_of(st);
-  if (words.size() != 2) raise_error(kErrArguments);
+  if (words.size() != 2) raise_error(kErrBadArguments);
   const auto a = lines_of(host_of(words[0]));
   const auto b = lines_of(host_of(words[1]));
   std::int64_t count = 0;
@@ -198,7 +183,7 @@ Outcome cmd_diff(Interpreter&, Statement& st) {
 Outcome cmd_label(Interpreter&, Statement& st) {
   std::string drive(rest_trimmed(st.text, st.pos));
   if (drive.empty()) drive = std::string(1, os::current_drive()) + ":";
-  if (drive.size() != 2 || drive[1] != ':') raise_error(kErrArguments, drive);
+  if (drive.size() != 2 || drive[1] != ':') raise_error(kErrBadArguments, drive);
   list_to_screen(drive + " = " + os::utf8_to_internal(host_of(drive + "\\")));
   return Outcome::line_done;
 }
@@ -206,8 +191,6 @@ Outcome cmd_label(Interpreter&, Statement& st) {
 }  // namespace
 
 void register_shell_tools() {
-  set_handler(10, 6, cmd_cls);
-  set_handler(10, 41, cmd_cls_in);
   set_handler(10, 23, cmd_run);
   set_handler(10, 28, cmd_run);
   set_handler(10, 56, cmd_start);

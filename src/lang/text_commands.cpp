@@ -7,6 +7,7 @@
 #include "lang/builtin_args.h"
 #include "lang/dispatch.h"
 #include "lang/expr_value.h"
+#include "lang/statement_args.h"
 #include "lang/statement_text.h"
 #include "lang/system_vars.h"
 #include "lang/variables.h"
@@ -16,7 +17,6 @@ namespace telun::lang {
 
 namespace {
 
-constexpr int kErrBadArguments = 103;
 
 // A string variable named at pos: its folded name and its value (pos moves after the name).
 std::string string_variable(Statement& st, std::string& value) {

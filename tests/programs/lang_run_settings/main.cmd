@@ -41,4 +41,12 @@
 .delay -1
 .bad4:
 .write 1 "negative delay: error " + $filerr
+.onerr .bad5
+.delay
+.bad5:
+.write 1 "delay without a time: error " + $filerr
+.onerr .bad6
+.decimal_point
+.bad6:
+.write 1 "decimal point without a character: error " + $filerr
 .close 1
