@@ -21,11 +21,6 @@ enum class Op { copy, remove, list, rename };
 
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
-
-std::string host_of(const std::string& windows) {
-  return os::host_path(os::internal_to_utf8(windows.empty() ? std::string(".") : windows));
-}
-
 struct Source {
   std::string host;   // host path of the file
   std::string name;   // its last name (host text)
@@ -37,7 +32,7 @@ std::vector<Source> sources_of(std::string_view name) {
   std::string pattern = os::internal_to_utf8(last);
   std::string host_dir = host_of(folder);
   if (!has_wildcard(last)) {
-    const std::string whole = host_of(std::string(name));
+    const std::string whole = host_of(name);
     if (!os::is_directory(whole)) {
       if (!os::file_exists(whole)) return {};
       return {{whole, std::filesystem::path(whole).filename().string()}};
@@ -53,6 +48,12 @@ std::vector<Source> sources_of(std::string_view name) {
 
 }  // namespace
 
+std::string host_of(std::string_view windows_name) {
+  return os::host_path(os::internal_to_utf8(windows_name.empty() ? std::string_view(".") : windows_name));
+}
+
+std::string shown_name(const std::string& host) { return os::utf8_to_internal(os::windows_path(host)); }
+
 std::vector<std::string> files_named(std::string_view name) {
   std::vector<std::string> out;
   for (auto& src : sources_of(name)) out.push_back(std::move(src.host));
@@ -63,7 +64,7 @@ namespace {
 
 // The host path a source goes to: into a folder, by a `*` pattern, or the name itself.
 std::string target_of(std::string_view target, const Source& src, bool several) {
-  const std::string whole = host_of(std::string(target));
+  const std::string whole = host_of(target);
   if (os::is_directory(whole) || target.ends_with("\\") || target.ends_with("/"))
     return (std::filesystem::path(whole) / src.name).string();
   const auto [folder, last] = os::split_last_name(target);
@@ -98,8 +99,8 @@ std::string list_line(const os::DirEntry& e) {
 int list(std::string_view name, const ListLineFn& out) {
   const auto [folder, last] = os::split_last_name(name);
   std::string host_dir = host_of(folder), pattern = os::internal_to_utf8(last);
-  if (name.empty() || (!has_wildcard(last) && os::is_directory(host_of(std::string(name))))) {
-    host_dir = host_of(std::string(name));
+  if (name.empty() || (!has_wildcard(last) && os::is_directory(host_of(name)))) {
+    host_dir = host_of(name);
     pattern = "*";
   }
   int n = 0;

@@ -17,6 +17,11 @@ using ListLineFn = std::function<void(const std::string& line)>;
 // source is run-time error 1; a file that cannot be written, removed or renamed is 45.
 int run_pip_files(std::string_view arguments, const ListLineFn& list_line);
 
+// The host path of a program's file name (internal text, Windows form; "" is the current
+// folder), and the Windows form of a host path as internal text, for listings.
+std::string host_of(std::string_view windows_name);
+std::string shown_name(const std::string& host);
+
 // The host paths of the files a name stands for, as the file operations take it: wildcards
 // in its last part, or a folder for every file in it; sorted by name.
 std::vector<std::string> files_named(std::string_view name);

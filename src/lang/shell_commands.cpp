@@ -55,7 +55,6 @@ constexpr int kErrRemoveDir = 128;
 constexpr int kErrChangeDir = 129;
 constexpr std::uint8_t kPercentCode = 37;
 
-std::string host_of(std::string_view windows) { return os::host_path(os::internal_to_utf8(windows)); }
 
 // A line with no keyword: a lone `%`, a drive change, or a program to run with its arguments.
 Outcome shell_line(Interpreter& in, Statement& st) {

@@ -25,8 +25,6 @@ namespace {
 
 constexpr int kErrNoFile = 1;
 
-std::string host_of(std::string_view windows) { return os::host_path(os::internal_to_utf8(windows)); }
-std::string shown(const std::string& host) { return os::utf8_to_internal(os::windows_path(host)); }
 
 Outcome done_with(std::int64_t exstat) {
   set_system_int(sv_exstat, exstat);
@@ -87,13 +85,13 @@ Outcome cmd_where(Interpreter&, Statement& st) {
   const std::string_view name = rest_trimmed(st.text, st.pos);
   if (name.empty()) raise_error(kErrBadArguments);
   const auto found = find_program(name, shell::search_directories());
-  if (found && !found->host_path.empty()) list_to_screen(shown(found->host_path));
+  if (found && !found->host_path.empty()) list_to_screen(shown_name(found->host_path));
   return done_with(found ? 1 : 0);
 }
 
 std::vector<std::string> lines_of(const std::string& host) {
   std::string bytes;
-  if (!os::read_file(host, bytes)) raise_error(kErrNoFile, shown(host));
+  if (!os::read_file(host, bytes)) raise_error(kErrNoFile, shown_name(host));
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < bytes.size()) {
@@ -122,12 +120,12 @@ Outcome cmd_find(Interpreter&, Statement& st) {
     const auto lines = lines_of(f);
     if (Kind == TextSearch::files_with) {
       if (std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(words[0]) != std::string::npos; })) {
-        list_to_screen(shown(f));
+        list_to_screen(shown_name(f));
         ++count;
       }
       continue;
     }
-    list_to_screen("---------- " + shown(f));
+    list_to_screen("---------- " + shown_name(f));
     for (const auto& l : lines)
       if ((l.find(words[0]) != std::string::npos) == (Kind == TextSearch::lines_with)) {
         list_to_screen(l);
@@ -141,7 +139,7 @@ void find_below(const std::string& dir, const std::string& pattern, bool deep, s
   for (const auto& e : os::list_directory(dir, "*")) {
     const std::string path = (std::filesystem::path(dir) / e.name).string();
     if (!e.directory && os::wildcard_match(pattern, e.name)) {
-      list_to_screen(shown(path));
+      list_to_screen(shown_name(path));
       ++count;
     }
     // Links to folders are not followed: a link to a folder above would never end.
@@ -157,7 +155,7 @@ Outcome cmd_fnd(Interpreter&, Statement& st) {
   if (pattern.empty()) raise_error(kErrBadArguments);
   const auto [folder, last] = os::split_last_name(pattern);
   std::int64_t count = 0;
-  find_below(host_of(folder.empty() ? "." : folder), os::internal_to_utf8(last), Deep, count);
+  find_below(host_of(folder), os::internal_to_utf8(last), Deep, count);
   return done_with(count);
 }
 
