@@ -30,6 +30,19 @@
 .write 1 "export without a calling level " + $filerr
 .call clash()
 .write 1 "global a after the calls: " + a
+.; The level's variables to a file and back, and added to a call level.
+.setn keep = 5
+.varsave vars.sav
+.setn keep = 6
+.setn later = 1
+.varload vars.sav
+.write 1 "after .varload: keep=" + keep
+.ifndf later .write 1 "a variable made after .varsave is gone"
+.call loaded()
+.onerr .no_file
+.varload nothing.sav
+.no_file:
+.write 1 "no such file: error " + $filerr
 .close 1
 .exit
 .show: ()
@@ -61,6 +74,11 @@
 .call inner(99)
 .end_call
 .; The parameter a is the subroutine's own; the global a is visible from the caller.
+.loaded: ()
+.ifndf keep .write 1 "keep not seen in the call"
+.varload+ vars.sav
+.write 1 "in the call after .varload+: keep=" + keep
+.end_call
 .inner: (a)
 .write 1 "parameter a=" + a
 .onerr .c2

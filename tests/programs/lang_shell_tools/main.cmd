@@ -35,6 +35,14 @@ where nothing_here
 .; Arguments reach the program as they are: a quote or a ; is no shell syntax.
 run sh -c "exit 3"
 .write 1 "run: " + $exstat
+exe sh -c "exit 4"
+.write 1 "exe: " + $exstat
+cmd exit 5
+.write 1 "cmd: " + $exstat
+.; wait takes the one key of the key script.
+wait
+.setn k = key(0)
+.write 1 "after wait, key(0) gives " + k
 dos test -f data/a.txt && exit 7
 .write 1 "dos: " + $exstat
 run test "a;b'c" = "a;b'c"
