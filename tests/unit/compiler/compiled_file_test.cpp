@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "../error_of.h"
 #include "lang/compiled_codec.h"
 #include "shell/run_error.h"
 #include "test_support.h"
@@ -23,14 +24,7 @@ std::string as_crt(std::string plain) {
   return plain;
 }
 
-int error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RunError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using telun::test::error_of;
 
 int load_and_read(std::string bytes, CompiledForm form) {
   return error_of([&] {

@@ -2,6 +2,7 @@
 // records of real tables, and field values as the language's numbers.
 #include <gtest/gtest.h>
 
+#include "../error_of.h"
 #include "data/computed_items.h"
 #include "data/field_numbers.h"
 #include "data/field_values.h"
@@ -238,13 +239,7 @@ TEST_F(ComputedItemsTest, ItemThatNoLongerFitsFailsTheLoad) {
   TableFile::create(file, s)->close();
   std::string shown;
   settings().warning = [&](const std::string& text) { shown = text; };
-  int error = 0;
-  try {
-    TableFile::open(file);
-  } catch (const RunError& e) {
-    error = e.number;
-  }
-  EXPECT_EQ(error, 388);
+  EXPECT_EQ(telun::test::error_of([&] { TableFile::open(file); }), 388);
   EXPECT_EQ(shown, kComputedItemMismatch);
 }
 

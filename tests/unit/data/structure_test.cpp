@@ -1,6 +1,7 @@
 // structure_test.cpp — ".rdf" parsing, system fields, the stored form and loading rules.
 #include <gtest/gtest.h>
 
+#include "../error_of.h"
 #include "data/field_types.h"
 #include "data/rdf_parser.h"
 #include "data/stored_structure.h"
@@ -14,12 +15,7 @@ namespace telun::data::test {
 namespace {
 
 int error_of(const std::string& text) {
-  try {
-    parse_rdf(text);
-  } catch (const RunError& e) {
-    return e.number;
-  }
-  return 0;
+  return telun::test::error_of([&] { parse_rdf(text); });
 }
 
 TEST(RdfParser, HeaderLineMarks) {
@@ -195,12 +191,7 @@ TEST_F(StructureLoading, FindsRdfTextDataFileAndXdf) {
   const LoadedStructure x = load_structure(path("orders.rda"), {dir_});
   EXPECT_EQ(x.source, StructureSource::xdf);
   EXPECT_EQ(x.structure.field(0).name, "ab");
-  try {
-    load_structure(path("none.rda"), {dir_});
-    FAIL();
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.number, 44);
-  }
+  EXPECT_EQ(telun::test::error_of([&] { load_structure(path("none.rda"), {dir_}); }), 44);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "../error_of.h"
 #include "data/field_values.h"
 #include "data/journal.h"
 #include "data/rdf_parser.h"
@@ -32,12 +33,7 @@ std::uint32_t u32(const std::string& b, std::size_t at) { return get32(reinterpr
 std::uint16_t u16(const std::string& b, std::size_t at) { return get16(reinterpret_cast<const std::uint8_t*>(b.data() + at)); }
 
 int open_error(const std::string& path, const Structure* s = nullptr) {
-  try {
-    TableFile::open(path, s)->close();
-  } catch (const RunError& e) {
-    return e.number;
-  }
-  return 0;
+  return telun::test::error_of([&] { TableFile::open(path, s)->close(); });
 }
 
 std::vector<std::uint8_t> record_with(const TableFile& t, std::uint32_t seed) {
@@ -155,12 +151,7 @@ TEST_F(TableFileTest, VariableLengthBeyondDirectoryIsAnError) {
   auto t = TableFile::create(path("v.rda"), parse_rdf("60 2 ! /1\nhead 2 1 0 20 32 20 32\nitem[4] 21 11 0 10 32 10 32\n$\n"));
   auto r = record_with(*t, 1);
   for (int i = 0; i < 32; ++i) t->append(r.data());
-  try {
-    t->append(r.data());
-    FAIL();
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.number, 47);
-  }
+  EXPECT_EQ(telun::test::error_of([&] { t->append(r.data()); }), 47);
   EXPECT_EQ(t->count(), 32u);
 }
 
@@ -256,12 +247,7 @@ TEST_F(TableFileTest, DamagedFilesAreRefusedWithoutWriting) {
   auto f = TableFile::open(path("flip.rda"));
   std::vector<std::uint8_t> r(f->record_length());
   EXPECT_EQ(f->read(2, r.data()), kRecordLive);
-  try {
-    f->read(3, r.data());
-    FAIL();
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.number, 339);
-  }
+  EXPECT_EQ(telun::test::error_of([&] { f->read(3, r.data()); }), 339);
   f->close();
   settings().quiet_check = true;  // the quiet mode returns the bad record as zeros
   f = TableFile::open(path("flip.rda"));
@@ -406,13 +392,7 @@ TEST_F(TableFileTest, ContainerMembersCreated) {
   auto r = record_with(*b, 9);
   b->append(r.data());
   b->close();
-  int error = 0;
-  try {
-    a->append(r.data());
-  } catch (const RunError& e) {
-    error = e.number;
-  }
-  EXPECT_EQ(error, 47);
+  EXPECT_EQ(telun::test::error_of([&] { a->append(r.data()); }), 47);
   a->close();
   auto again = TableFile::open(path("set.x04"));
   ASSERT_EQ(again->count(), 1u);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../error_of.h"
 #include "lang/pip_files.h"
 #include "shell/run_error.h"
 
@@ -37,12 +38,7 @@ class PipFiles : public ::testing::Test {
     return s.str();
   }
   static int error_of(const std::string& pip) {
-    try {
-      run_pip_files(pip, [](const std::string&) {});
-    } catch (const RunError& e) {
-      return e.number;
-    }
-    return 0;
+    return telun::test::error_of([&] { run_pip_files(pip, [](const std::string&) {}); });
   }
   fs::path dir_, old_;
 };

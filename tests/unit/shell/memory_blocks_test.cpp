@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "../error_of.h"
 #include "shell/checked_alloc.h"
 #include "shell/memory_blocks.h"
 #include "shell/run_error.h"
@@ -26,14 +27,7 @@ class MemoryBlocks : public ::testing::Test {
   }
 };
 
-int error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RunError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using telun::test::error_of;
 
 }  // namespace
 

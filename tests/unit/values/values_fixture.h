@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "../error_of.h"
 #include "lang/decimal.h"
 #include "lang/expr_value.h"
 #include "lang/variables.h"
@@ -44,16 +45,7 @@ inline void sets(std::string_view text) {
   assign_string(text, pos);
 }
 
-// The error number a call raises (0 when none).
-template <class F>
-int error_of(F&& f) {
-  try {
-    f();
-  } catch (const RunError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using telun::test::error_of;
 
 class PrecisionTest : public ::testing::TestWithParam<Precision> {
  protected:
