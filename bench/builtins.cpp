@@ -2,10 +2,10 @@
 // of the same text length evaluated in the same run (the baseline).
 #include <benchmark/benchmark.h>
 
-#include "lang/builtins.h"
-#include "lang/eval_hooks.h"
-#include "lang/expr_value.h"
-#include "lang/variables.h"
+#include "lang/vm/builtins.h"
+#include "lang/value/eval_hooks.h"
+#include "lang/value/expr_value.h"
+#include "lang/value/variables.h"
 
 namespace {
 

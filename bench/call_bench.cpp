@@ -6,15 +6,15 @@
 #include <fstream>
 #include <string>
 
-#include "lang/builtin_services.h"
-#include "lang/builtins.h"
-#include "lang/decimal.h"
-#include "lang/dispatch.h"
-#include "lang/eval_hooks.h"
-#include "lang/expr_value.h"
-#include "lang/interpreter.h"
-#include "lang/interpreter_hooks.h"
-#include "lang/variables.h"
+#include "lang/vm/builtin_services.h"
+#include "lang/vm/builtins.h"
+#include "lang/value/decimal.h"
+#include "lang/vm/dispatch.h"
+#include "lang/value/eval_hooks.h"
+#include "lang/value/expr_value.h"
+#include "lang/vm/interpreter.h"
+#include "lang/vm/interpreter_hooks.h"
+#include "lang/value/variables.h"
 
 using namespace telun::lang;
 namespace fs = std::filesystem;

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "lang/compiled_program.h"
-#include "lang/compiler.h"
-#include "lang/program_reader.h"
-#include "lang/source_text.h"
+#include "lang/compile/compiled_program.h"
+#include "lang/compile/compiler.h"
+#include "lang/compile/program_reader.h"
+#include "lang/compile/source_text.h"
 
 namespace {
 

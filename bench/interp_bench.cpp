@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "lang/compile_command.h"
-#include "lang/decimal.h"
-#include "lang/dispatch.h"
-#include "lang/expr_value.h"
-#include "lang/interpreter.h"
-#include "lang/variables.h"
+#include "lang/compile/compile_command.h"
+#include "lang/value/decimal.h"
+#include "lang/vm/dispatch.h"
+#include "lang/value/expr_value.h"
+#include "lang/vm/interpreter.h"
+#include "lang/value/variables.h"
 
 using namespace telun::lang;
 namespace fs = std::filesystem;

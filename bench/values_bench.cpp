@@ -5,10 +5,10 @@
 #include <string>
 #include <unordered_map>
 
-#include "lang/conditions.h"
-#include "lang/decimal.h"
-#include "lang/expr_value.h"
-#include "lang/variables.h"
+#include "lang/value/conditions.h"
+#include "lang/value/decimal.h"
+#include "lang/value/expr_value.h"
+#include "lang/value/variables.h"
 
 using namespace telun::lang;
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "lang/compile_command.h"
-#include "lang/run_error.h"
+#include "lang/compile/compile_command.h"
+#include "lang/vm/run_error.h"
 #include "platform/os/text.h"
 
 namespace telun::app {

@@ -3,13 +3,14 @@
 
 #include "data/computed_items.h"
 #include "data/table_info.h"
-#include "lang/builtin_services.h"
-#include "lang/builtins.h"
-#include "lang/eval_hooks.h"
-#include "lang/interactive.h"
-#include "lang/interpreter_hooks.h"
-#include "lang/number.h"
-#include "lang/screen_statements.h"
+#include "lang/vm/builtin_services.h"
+#include "lang/vm/builtins.h"
+#include "lang/value/eval_hooks.h"
+#include "lang/vm/interactive.h"
+#include "lang/vm/interpreter_hooks.h"
+#include "lang/value/number.h"
+#include "screen/screen_statements.h"
+#include "lib/families.h"
 #include "screen/charset.h"
 #include "screen/commands.h"
 #include "screen/screen.h"
@@ -79,6 +80,7 @@ void register_subsystems() {
   wire_values();
   wire_screen();
   lang::install_interpreter();
+  lang::open_library_families();
   wire_builtins();
   lang::install_screen_statements();
   entry_hooks().table_info = data::print_table_info;

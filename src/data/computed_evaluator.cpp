@@ -14,11 +14,11 @@
 #include "data/field_types.h"
 #include "data/field_values.h"
 #include "data/structure.h"
-#include "lang/decimal.h"
-#include "lang/expr_value.h"
-#include "lang/letters.h"
-#include "lang/record_conditions.h"
-#include "lang/variables.h"
+#include "lang/value/decimal.h"
+#include "lang/value/expr_value.h"
+#include "lang/value/letters.h"
+#include "lang/value/record_conditions.h"
+#include "lang/value/variables.h"
 #include "shell/run_error.h"
 
 namespace telun::data {

@@ -2,7 +2,7 @@
 #include "data/computed_items.h"
 
 #include "data/structure.h"
-#include "lang/expr_value.h"
+#include "lang/value/expr_value.h"
 
 namespace telun::data {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "lang/value.h"
+#include "lang/value/value.h"
 
 namespace telun::data {
 

@@ -6,7 +6,7 @@
 
 #include "data/field_types.h"
 #include "data/field_values.h"
-#include "lang/date_time_value.h"
+#include "lang/value/date_time_value.h"
 
 namespace telun::data {
 namespace {

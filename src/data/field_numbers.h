@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "data/structure.h"
-#include "lang/number.h"
+#include "lang/value/number.h"
 
 namespace telun::data {
 

@@ -126,7 +126,8 @@ class Host {
   virtual int exec(const std::function<void()>& interpreter);
 };
 
-// The host of this process. Before set_host() it is a quiet headless host (used by unit tests).
+// The host of this process. Before set_host() it is a quiet one that shows nothing and whose
+// input is closed (unit tests use it).
 Host& host();
 void set_host(std::unique_ptr<Host> new_host);
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/tty/tty_host.h"
+#include "platform/terminal_view.h"
 
 namespace telun::screen {
 

@@ -13,23 +13,9 @@
 
 #include "platform/host.h"
 #include "platform/host_input.h"
+#include "platform/terminal_view.h"
 
 namespace telun::platform {
-
-// What the terminal shows: one cell per character of the screen.
-struct TtyCell {
-  char32_t ch = ' ';
-  std::uint32_t fg = 0xC0C0C0, bg = 0;  // 0xRRGGBB
-  bool operator==(const TtyCell&) const = default;
-};
-
-struct TtyScreen {
-  int columns = 0, rows = 0;
-  int cell_width = 8, cell_height = 16;  // pixels, to place the caret
-  std::vector<TtyCell> cells;            // rows × columns
-};
-
-using TtyScreenProvider = std::function<TtyScreen()>;
 
 // Decodes terminal input bytes into key codes; keeps an incomplete sequence for the next
 // call. A lone ESC is only a key once `flush_escape` says no more bytes followed it.

@@ -2,15 +2,15 @@
 // records of real tables, and field values as the language's numbers.
 #include <gtest/gtest.h>
 
-#include "../error_of.h"
+#include "error_of.h"
 #include "data/computed_items.h"
 #include "data/field_numbers.h"
 #include "data/field_values.h"
 #include "data/rdf_parser.h"
 #include "data/structure_code_page.h"
 #include "data/table_file.h"
-#include "lang/expr_value.h"
-#include "lang/variables.h"
+#include "lang/value/expr_value.h"
+#include "lang/value/variables.h"
 #include "screen/charset.h"
 #include "shell/run_error.h"
 #include "temp_dir.h"

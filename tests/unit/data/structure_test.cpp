@@ -1,7 +1,7 @@
 // structure_test.cpp — ".rdf" parsing, system fields, the stored form and loading rules.
 #include <gtest/gtest.h>
 
-#include "../error_of.h"
+#include "error_of.h"
 #include "data/field_types.h"
 #include "data/rdf_parser.h"
 #include "data/stored_structure.h"

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "../error_of.h"
+#include "error_of.h"
 #include "data/field_values.h"
 #include "data/journal.h"
 #include "data/rdf_parser.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "../error_of.h"
+#include "error_of.h"
 #include "shell/checked_alloc.h"
 #include "shell/memory_blocks.h"
 #include "shell/run_error.h"

@@ -1,0 +1,323 @@
+// tokeniser.cpp — the per-line work of the compiler, shared with the source-program reader.
+#include "lang/compile/tokeniser.h"
+
+#include <array>
+#include <cstdio>
+
+#include "lang/compile/keywords.h"
+#include "lang/compile/label_table.h"
+#include "lang/compile/statement_text.h"
+#include "platform/os/text.h"
+
+namespace telun::lang {
+namespace {
+
+std::string to_utf8(std::string_view internal) { return os::internal_to_utf8(internal); }
+
+// Commands whose trailing blanks are data: the screen-output commands, .gosub, `;` lines
+// and #wchar.
+bool keeps_trailing_blanks(std::uint8_t cls, std::uint8_t code) {
+  if (cls == 1) {
+    switch (code) {
+      case 33: case 35: case 36: case 39: case 41: case 42: case 57: case 58: return true;
+      default: return false;
+    }
+  }
+  return (cls == 6 && code == 14) || (cls == 9 && code == 4) || (cls == 14 && code == 4);
+}
+
+bool is_label_char(unsigned char c) { return (c >= '0' && c != ':') || c == '$'; }
+
+std::string number_text(const char* format, int n) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, format, n);
+  return buffer;
+}
+
+}  // namespace
+
+std::string lower_internal(std::string_view text) {
+  static const std::array<unsigned char, 256> lower = [] {
+    std::array<unsigned char, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = static_cast<unsigned char>(b);
+    for (int b = 'A'; b <= 'Z'; ++b) t[b] = static_cast<unsigned char>(b + 32);
+    // The internal set keeps each capital 0x20 above its small letter (0xE0.. over 0xC0..).
+    auto latin = [](char16_t u) { return u >= 0xC0 && u <= 0x24F && u != 0xD7 && u != 0xF7; };
+    for (int b = 0xE0; b <= 0xFF; ++b) {
+      if (latin(os::internal_to_unicode(b)) && latin(os::internal_to_unicode(b - 0x20))) t[b] = b - 0x20;
+    }
+    return t;
+  }();
+  std::string out(text);
+  for (auto& c : out) c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+std::string literal_label(std::string_view args, std::size_t& taken) {
+  std::size_t p = 0;
+  while (p < args.size() && is_blank(args[p])) ++p;
+  if (p < args.size() && args[p] == '.') ++p;
+  const std::size_t start = p;
+  while (p < args.size()) {
+    const unsigned char c = args[p];
+    if (!is_label_char(c) || c == ';' || c == '<' || c == '=' || c == '>' || c == '|' || c == '(' ||
+        c == ')' || c == '\'' || c == 0x7F)
+      break;
+    ++p;
+  }
+  if (p == start) return {};
+  // A name directly followed by an expression character is computed, not literal.
+  if (p < args.size() && !is_blank(args[p]) && args[p] != ';' && args[p] != ',' && args[p] != '(' &&
+      args[p] != '|')
+    return {};
+  taken = p;
+  return lower_internal(args.substr(start, p - start));
+}
+
+void SourceTokeniser::reset() {
+  block_ = Block::none;
+  in_comment_ = false;
+  in_subroutine_ = false;
+  raw_rows_ = false;
+}
+
+// Removes `<*` ... `*>` comments (a `<` after a backslash opens none). False when nothing
+// of the line is left because it lies wholly inside a comment.
+bool SourceTokeniser::strip_comments(std::string& line, int line_number) {
+  std::size_t from = 0;
+  if (in_comment_) {
+    const std::size_t end = line.find("*>");
+    if (end == std::string::npos) return false;
+    line.erase(0, end + 2);
+    in_comment_ = false;
+  }
+  while (true) {
+    std::size_t open = line.find("<*", from);
+    while (open != std::string::npos && open > 0 && line[open - 1] == '\\') open = line.find("<*", open + 1);
+    if (open == std::string::npos) return true;
+    const std::size_t close = line.find("*>", open + 2);
+    if (close == std::string::npos) {
+      line.erase(open);
+      in_comment_ = true;
+      comment_line_ = line_number;
+      return true;
+    }
+    line.erase(open, close + 2 - open);
+    from = open;
+  }
+}
+
+void SourceTokeniser::process(std::string line, int line_number) {
+  if (!strip_comments(line, line_number)) return;
+  if (block_ != Block::none) {
+    process_block_line(line, line_number);
+  } else {
+    process_statement(line, line_number);
+  }
+}
+
+void SourceTokeniser::emit_command(const std::string& line, std::size_t args_start, std::uint8_t cls,
+                                   std::uint8_t code, int line_number) {
+  std::string_view args = std::string_view(line).substr(std::min(args_start, line.size()));
+  if (!keeps_trailing_blanks(cls, code)) args = trim_right(args);
+  sink_.emit(TokenisedLine::command(cls, code, std::string(args)), line_number);
+}
+
+void SourceTokeniser::check_module_parameter(const std::string& line, int line_number) {
+  if (module_warned_) return;
+  const StatementClass sc = classify_statement(line);
+  bool suspicious = false;
+  switch (sc.cls) {
+    case 1: case 2: case 3: case 13: suspicious = true; break;
+    case 8: suspicious = sc.code != 20; break;
+    case 6:
+      switch (sc.code) {
+        case 16: case 46: case 55: case 56: case 57: case 58: break;
+        default: suspicious = true;
+      }
+      break;
+    default: break;
+  }
+  if (!suspicious) return;
+  module_warned_ = true;
+  sink_.message("Pozor! Volání " + module_name_ + " na " + std::to_string(block_line_) +
+                    ". řádku asi nekončí % pred " + std::to_string(line_number) + ". řádkem",
+                false);
+  sink_.message(to_utf8(line), false);
+}
+
+void SourceTokeniser::process_block_line(const std::string& line, int line_number) {
+  switch (block_) {
+    case Block::data: {
+      const StatementClass sc = classify_statement(line);
+      const std::string_view args = trim_blanks(std::string_view(line).substr(sc.args_start));
+      const bool disable_data = sc.cls == 6 && sc.code == 10 && lower_internal(args) == "data";
+      const bool close = sc.cls == 6 && sc.code == 5;
+      if (disable_data || close || begins_with_word(line, ".ddt")) {
+        sink_.emit(TokenisedLine::command(kDataBlockMarker, 0), line_number);
+        block_ = Block::none;
+        if (close) emit_command(line, sc.args_start, 6, 5, line_number);
+      } else {
+        sink_.emit(TokenisedLine::text(line), line_number);
+      }
+      return;
+    }
+    case Block::table:
+    case Block::print_list:
+      sink_.emit(TokenisedLine::text(line), line_number);
+      if (begins_with_word(line, block_ == Block::table ? ".etb" : ".epl")) block_ = Block::none;
+      return;
+    case Block::menu:
+      sink_.emit(TokenisedLine::text(line), line_number);
+      if (trim_left(line).starts_with('$')) block_ = Block::none;
+      return;
+    case Block::macro: {
+      const StatementClass sc = classify_statement(line);
+      if (sc.cls == 8 && sc.code == 21) {
+        block_ = Block::none;
+        emit_command(line, sc.args_start, 8, 21, line_number);
+      } else if (trim_left(line).starts_with("##")) {
+        const std::string_view body = trim_left(line);
+        sink_.emit(TokenisedLine::command(8, 20, std::string(trim_right(body.substr(2)))), line_number);
+      } else {
+        sink_.emit(TokenisedLine::command(0, kPlainLine, std::string(trim_right(line))), line_number);
+      }
+      return;
+    }
+    case Block::module: {
+      const std::string_view body = trim_blanks(line);
+      if (!body.starts_with('%')) {
+        check_module_parameter(line, line_number);
+        sink_.emit(TokenisedLine::text(line), line_number);
+        return;
+      }
+      block_ = Block::none;
+      sink_.emit(TokenisedLine::command(0, kPercentLine), line_number);
+      if (body != "%") process_statement(line, line_number);
+      return;
+    }
+    case Block::none:
+      return;
+  }
+}
+
+void SourceTokeniser::process_statement(const std::string& line, int line_number) {
+  std::string_view rest = line;
+  std::size_t pos = 0;
+  while (pos < rest.size() && is_blank(rest[pos])) ++pos;
+  if (raw_rows_) {
+    const StatementClass sc = classify_statement(line);
+    if (pos == line.size()) {
+      sink_.emit(TokenisedLine::empty(), line_number);
+      return;
+    }
+    if (sc.cls == 0 && rest[pos] != '.') {
+      sink_.emit(TokenisedLine::text(std::string(trim_right(rest.substr(pos)))), line_number);
+      return;
+    }
+    raw_rows_ = (sc.cls == 6 && sc.code == 16) || sc.cls == 17 || (sc.cls == 15 && sc.code <= 3);
+  }
+  if (pos == rest.size()) {
+    sink_.emit(TokenisedLine::empty(), line_number);
+    return;
+  }
+
+  // A label: `.`, a name and `:`.
+  std::string statement;
+  if (rest[pos] == '.') {
+    std::size_t p = pos + 1;
+    while (p < rest.size() && is_label_char(rest[p])) ++p;
+    if (p > pos + 1 && p < rest.size() && rest[p] == ':') {
+      const std::string name = lower_internal(rest.substr(pos + 1, p - pos - 1));
+      std::size_t after = p + 1;
+      while (after < rest.size() && is_blank(rest[after])) ++after;
+      const std::uint8_t local = in_subroutine_ ? kLabelLocal : 0;
+      if (after < rest.size() && rest[after] == '(') {
+        if (in_subroutine_) {
+          sink_.message("Tělo subroutiny uvnitř subroutiny na " + std::to_string(line_number) + ". řádku",
+                        true);
+        }
+        in_subroutine_ = true;
+        sink_.label(name, kLabelHeader, line_number, LabelTarget::next_line_args);
+        sink_.label(name, kLabelBody, line_number + 1, LabelTarget::line_after_next);
+        sink_.emit(TokenisedLine::command(kSubroutineMarker, kSubroutineHeaderCode,
+                                          std::string(trim_right(rest.substr(after)))),
+                   line_number);
+        return;
+      }
+      if (after == rest.size()) {
+        sink_.label(name, kLabelAlone | local, line_number + 1, LabelTarget::line_after_next);
+        sink_.emit(TokenisedLine::empty(), line_number);
+        return;
+      }
+      sink_.label(name, local, line_number, LabelTarget::next_line);
+      statement = rest.substr(after);
+    }
+  }
+  const std::string& text = statement.empty() ? line : statement;
+  const StatementClass sc = classify_statement(text);
+
+  if (sc.dot_unknown) sink_.message("Neznámý příkaz na " + std::to_string(line_number) + ". řádku: " + to_utf8(text), false);
+  if (sc.cls == 9 && sc.code == 3) {  // `.;` comment line
+    sink_.emit(TokenisedLine::empty(), line_number);
+    return;
+  }
+  if (sc.cls == 6 && sc.code == 47) {  // .end_call
+    if (!in_subroutine_) {
+      sink_.message(".end_call bez začátku subroutiny na " + number_text("%6d", line_number) + ". řádku", true);
+    } else {
+      sink_.label({}, kLabelEnd, line_number, LabelTarget::next_line);
+      in_subroutine_ = false;
+    }
+    emit_command(text, sc.args_start, 6, 47, line_number);
+    return;
+  }
+  const std::string_view args = trim_blanks(std::string_view(text).substr(sc.args_start));
+  const bool opens_data = (sc.cls == 6 && sc.code == 9 && lower_internal(args) == "data") ||
+                          (sc.cls == 6 && sc.code == 62);
+  if (opens_data) {
+    emit_command(text, sc.args_start, kDataBlockMarker, sc.code, line_number);
+    block_ = Block::data;
+    block_line_ = line_number;
+    return;
+  }
+  emit_command(text, sc.args_start, sc.cls, sc.code, line_number);
+  Block opened = Block::none;
+  if (sc.cls == 4) opened = Block::module;
+  else if (sc.cls == 3 && sc.code == 37) opened = Block::table;
+  else if (sc.cls == 3 && sc.code == 47) opened = Block::print_list;
+  else if (sc.cls == 8 && sc.code == 19) opened = Block::macro;
+  else if ((sc.cls == 6 && sc.code == 39) || (sc.cls == 3 && (sc.code == 40 || sc.code == 59))) opened = Block::menu;
+  else if (sc.cls == 13 && sc.code == 4) raw_rows_ = true;
+  if (opened != Block::none) {
+    block_ = opened;
+    block_line_ = line_number;
+    module_name_ = sc.keyword ? sc.keyword->text : std::string();
+    module_warned_ = false;
+  }
+}
+
+bool SourceTokeniser::finish() {
+  if (in_comment_) {
+    sink_.message("Chyba " + std::to_string(comment_line_) + ". řádek: Nekončí komentář!", true);
+    in_comment_ = false;
+  }
+  const std::string at = std::to_string(block_line_);
+  const Block open = block_;
+  block_ = Block::none;
+  switch (open) {
+    case Block::none: return true;
+    case Block::data: sink_.message("Chybí .disable data za " + at + ". řádkem", true); break;
+    case Block::table: sink_.message("Chybí .etb za " + at + ". řádkem", true); break;
+    case Block::print_list: sink_.message("Chybí .epl za " + at + ". řádkem", true); break;
+    case Block::macro: sink_.message("Chybí .end_macro za " + at + ". řádkem", true); break;
+    case Block::module:
+      if (!module_warned_)
+        sink_.message("Chybí koncové % za posledním " + module_name_ + " na " + at + ". řádku", true);
+      break;
+    case Block::menu: sink_.message("Chybí koncový $ za posledním pdmenc/pdmenw na " + at + ". řádku", true); break;
+  }
+  return false;
+}
+
+}  // namespace telun::lang

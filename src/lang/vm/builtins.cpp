@@ -1,0 +1,35 @@
+// builtins.cpp — dispatch of a function call to its implementation.
+#include "lang/vm/builtins.h"
+
+#include "lang/vm/builtin_args.h"
+#include "lang/vm/builtin_table.h"
+#include "lang/vm/dispatch.h"
+#include "shell/run_error.h"
+
+namespace telun::lang {
+
+BuiltinSettings& builtin_settings() {
+  static BuiltinSettings settings;
+  return settings;
+}
+
+BuiltinHooks& builtin_hooks() {
+  static BuiltinHooks hooks;
+  return hooks;
+}
+
+std::optional<Value> call_builtin(std::string_view name, ArgumentReader& reader) {
+  const std::optional<BuiltinId> id = find_builtin(name);
+  if (!id) return std::nullopt;
+  const BuiltinEntry& entry = builtin_table()[static_cast<int>(*id)];
+  const BuiltinImpl impl = builtin_impl(*id);
+  if (!impl) raise_error(kErrNotAvailable);
+  BuiltinArgs args(reader, entry.name);
+  Value result = impl(args);
+  args.skip_rest();
+  return result;
+}
+
+void install_builtins(EvalHooks& hooks) { hooks.builtin = &call_builtin; }
+
+}  // namespace telun::lang

@@ -1,0 +1,126 @@
+// program_file.h — one program as the statement interpreter runs it: all its tokenised lines
+// (from a source file or a compiled one, the same either way), their line numbers, labels
+// and file offsets, and what the interpreter remembers about each line.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lang/value/expr_value.h"
+#include "lang/compile/label_table.h"
+#include "lang/compile/program_lookup.h"
+#include "lang/vm/statement_plan.h"
+#include "lang/compile/tokenised_line.h"
+#include "lang/value/variables.h"
+
+namespace telun::lang {
+
+inline constexpr std::uint8_t kEndCallCode = 47;  // class 6: .end_call
+
+
+// What a handler learnt about its statement's text on its first run, kept for the next
+// runs of the same stored text (each handler fills only what it uses).
+struct StatementMemo {
+  bool known = false;
+  std::uint32_t end = 0;       // where the handler's part of the text ends
+  std::uint32_t branch = 0;    // .if: where the text after " .else" starts (0: no .else)
+  std::uint8_t shape = 0;      // the handler's own reading of the rest of the text
+  // .if/.do: the condition read once from cond_start; its text starts at cond_open.
+  bool cond_known = false;
+  std::uint32_t cond_start = 0, cond_open = 0;
+  std::string name;            // a variable the statement names
+  VarSlot slot;                // where that variable was last found
+  // .goto: where its label led when last resolved, in which label scope (see label_scope).
+  std::uint32_t jump_scope = UINT32_MAX, jump_line = 0, jump_column = 0;
+};
+
+// A statement start on a line whose class and code were already found.
+struct CachedStatement {
+  std::uint32_t pos = 0;    // where the statement starts (blanks skipped)
+  std::uint32_t from = UINT32_MAX;  // where the loop last met it (before the blanks)
+  std::uint32_t args = 0;   // first byte after its keyword
+  std::uint8_t cls = 0, code = 0;
+  Handler handler = nullptr;  // the handler of cls and code
+  Prepared expr;            // the statement's expression, parsed on its first run
+  StatementMemo memo;
+  PlanStep step;            // its planned step, once its family made one
+};
+
+// At most this many statements of one line keep their classification; the vector is
+// reserved to it so that a handler's pointer into it stays valid.
+inline constexpr std::size_t kCachedStatements = 8;
+
+// Facts about a line's stored text that decide how it is fetched.
+enum LineMark : std::uint8_t {
+  mark_skipped = 1,     // not run: an empty or text line, or a control character first
+  mark_continues = 2,   // ends with two backslashes: joined with the next line
+  mark_apostrophe = 4,  // holds an apostrophe: substitution may change it
+};
+
+struct RunLine {
+  TokenisedLine line;        // class, code and argument text (text lines: the text)
+  std::string label;         // source programs: the label at the start of the line
+  std::uint32_t offset = 0;  // position of the line in its file
+  int number = 0;            // line number counted from 1
+  std::int32_t match = -1;   // .do/.rep: index of the line after its .end_do (-1 unknown)
+  bool local = false;        // inside a subroutine body (its label is local to it)
+  std::uint8_t marks = 0;    // LineMark bits
+  std::vector<CachedStatement> statements;  // statements after `;` or a condition
+  Handler head_handler = nullptr;  // the first statement's handler, found on its first run
+  // Set once the stored first statement was classified as an ordinary keyword statement
+  // (not a brace, not a quoted program name): the loop then runs it straight from here.
+  bool head_plain = false;
+  std::uint32_t head_start = 0;  // where the first statement's text starts (blanks skipped)
+  Prepared head_expr;        // the first statement's expression, parsed on its first run
+  StatementMemo head_memo;
+  PlanStep head_step;        // the first statement's planned step
+  bool command() const { return line.kind == LineKind::command; }
+  // The kept statement the statement loop met at text position from last time (null: none).
+  CachedStatement* kept_at(std::size_t from) {
+    for (auto& c : statements)
+      if (c.from == from) return &c;
+    return nullptr;
+  }
+};
+
+// Sets the marks of a line from its text.
+void mark_line(RunLine& line);
+
+class Program {
+ public:
+  // Finds and reads a program along the search path (the lookup rules of program files);
+  // nullptr when there is none. A damaged compiled file is run-time error 106.
+  static std::unique_ptr<Program> open(std::string_view name, bool prefer_compiled);
+  // A source program from bytes (command lines, tests, the benchmark).
+  static std::unique_ptr<Program> from_source(std::string name, std::string bytes);
+  // The terminal device "TI:": lines are appended as the user types them.
+  static std::unique_ptr<Program> terminal();
+
+  const std::string& name() const { return name_; }
+  bool compiled() const { return compiled_; }
+  bool is_terminal() const { return terminal_; }
+
+  std::size_t line_count() const { return lines_.size(); }
+  RunLine& line(std::size_t index) { return lines_[index]; }
+  void append_line(std::string_view text);  // a typed line, tokenised here
+
+  // The line holding a file offset, and the column of the offset in its argument text.
+  bool locate_offset(std::uint32_t offset, std::size_t& index, std::size_t& column) const;
+  const LabelTable& labels() const { return labels_; }
+
+ private:
+  std::string name_;
+  bool compiled_ = false;
+  bool terminal_ = false;
+  std::vector<RunLine> lines_;
+  LabelTable labels_;
+};
+
+// A statement text again from a tokenised command (the keyword of its class and code, then
+// the arguments), for joining continued lines.
+std::string statement_text(const TokenisedLine& line);
+
+}  // namespace telun::lang

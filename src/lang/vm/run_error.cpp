@@ -1,0 +1,142 @@
+// run_error.cpp — trapping, logging and reporting run-time errors.
+#include "lang/vm/run_error.h"
+
+#include <cstdio>
+
+#include "lang/vm/control_flow.h"
+#include "lang/vm/error_log.h"
+#include "lang/vm/interactive.h"
+#include "lang/vm/interpreter.h"
+#include "lang/compile/message_file.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/os/process.h"
+#include "shell/config.h"
+#include <mutex>
+#include "lang/value/system_vars.h"
+#include "lang/value/variables.h"
+#include "platform/host.h"
+#include "platform/os/clock.h"
+#include "platform/os/text.h"
+#include "shell/run_error.h"
+#include "shell/startup.h"
+
+namespace telun::lang {
+namespace {
+
+thread_local bool t_background = false;
+
+std::mutex g_messages_mutex;
+bool g_messages_loaded = false;
+MessageFile g_messages;
+
+void load_messages() {
+  g_messages_loaded = true;
+  g_messages = MessageFile();
+  for (const auto& d : shell::search_directories())
+    if (g_messages.load_file(os::host_path(os::internal_to_utf8(d + "chb.")))) return;
+  if (g_messages.load_file(os::host_path("chb."))) return;
+  if (g_messages.load_file(shell::home_host_dir() + "chb.")) return;
+  // The run time's own copy, built beside the executable.
+  std::string exe = os::executable_path();
+  exe.erase(exe.rfind('/') + 1);
+  g_messages.load_file(exe + "chb.");
+}
+
+void log_error(Interpreter& in, int number, const std::string& text) {
+  ErrorLogEntry e;
+  e.when = static_cast<std::time_t>(os::wall_clock_ms() / 1000);
+  for (std::size_t i = 0; i < in.levels.size(); ++i) {
+    ErrorLogEntry::Place place;
+    place.program = in.levels[i].program->name();
+    const std::size_t next = in.levels[i].next_line;
+    place.line = i + 1 == in.levels.size() ? in.line_number() : static_cast<int>(next);
+    e.levels.push_back(place);
+  }
+  e.error_text = text.empty() ? "error " + std::to_string(number) : text;
+  e.line_text = std::string(in.line_text());
+  append_error_log(e);
+}
+
+void show_report(Interpreter& in, int number, const std::string& text, const std::string& detail) {
+  const std::string program = in.levels.empty() ? std::string() : in.program().name();
+  std::string message = text;
+  if (!detail.empty()) message += (message.empty() ? "" : " ") + detail;
+  const std::string utf8 = os::internal_to_utf8(message);
+  platform::Host& host = platform::host();
+  if (number < 0) {
+    platform::MessageBox box;
+    box.caption = t_background ? "Chyba thread" : "WinTELUN";
+    box.text = os::internal_to_utf8(program) + ":" + std::to_string(in.line_number()) + " " + utf8;
+    box.icon = platform::MessageIcon::warning;
+    box.beep = true;
+    host.beep();
+    host.message_box(box);
+    return;
+  }
+  if (host.name() == "headless") {
+    std::fprintf(stderr, "%s:%d: error %d: %s\n", os::internal_to_utf8(program).c_str(), in.line_number(), number,
+                 utf8.c_str());
+    std::fflush(stderr);
+  } else {
+    platform::MessageBox box;
+    box.caption = t_background ? "Chyba thread" : "WinTELUN";
+    box.text = os::internal_to_utf8(program) + ":" + std::to_string(in.line_number()) + "\n" + utf8;
+    box.icon = platform::MessageIcon::error;
+    host.message_box(box);
+    return;
+  }
+  read_key();  // the report waits for a key
+}
+
+}  // namespace
+
+void set_thread_context(bool background) { t_background = background; }
+
+std::string message_text(int number) {
+  std::lock_guard lock(g_messages_mutex);
+  if (!g_messages_loaded) load_messages();
+  return g_messages.text(number).value_or(std::string());
+}
+
+void reload_message_file() {
+  std::lock_guard lock(g_messages_mutex);
+  g_messages_loaded = false;
+}
+
+void report_warning(Interpreter& in, int number, const std::string& detail) {
+  const std::string text = message_text(number);
+  log_error(in, number, text);
+  show_report(in, -number, text, detail);
+}
+
+bool dispatch_run_error(Interpreter& in, int number, const std::string& detail) {
+  const std::string text = message_text(number < 0 ? -number : number);
+  log_error(in, number, text);
+  if (number < 0) {
+    show_report(in, number, text, detail);
+    in.finish_line();
+    return true;
+  }
+  const ErrorTrap trap = in.trap;
+  if (trap.kind == ErrorTrap::Kind::label) {
+    in.trap = {};
+    set_system_int(sv_filerr, number);
+    set_system_int(sv_poc1, in.line_number());
+    Position at;
+    if (!find_label(in, trap.label, at)) return dispatch_run_error(in, kErrUnknownLabel, trap.label);
+    in.jump_to(at);
+    return true;
+  }
+  if (trap.kind == ErrorTrap::Kind::next_line) {
+    in.trap = {};
+    variables().store_logical("error", true);
+    in.finish_line();
+    return true;
+  }
+  show_report(in, number, text, detail);
+  shell::set_exit_code(kErrorExitCode);
+  return false;
+}
+
+}  // namespace telun::lang

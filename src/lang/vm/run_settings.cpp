@@ -1,0 +1,119 @@
+// run_settings.cpp — run-time settings of the number and date rules (.decimal_point,
+// .year_prefix, .newari/.oldari), and the delay, stop switch and stopwatch commands
+// (.delay, .stop/.nostop, .stopwatch, .stoptime).
+#include <algorithm>
+
+#include "lang/vm/dispatch.h"
+#include "lang/value/expr_value.h"
+#include "lang/vm/interactive.h"
+#include "lang/value/number.h"
+#include "lang/vm/options.h"
+#include "lang/vm/statement_args.h"
+#include "lang/compile/statement_text.h"
+#include "lang/value/system_vars.h"
+#include "platform/os/clock.h"
+#include "shell/run_error.h"
+
+namespace telun::lang {
+namespace {
+
+constexpr std::int64_t kLongestDelay = 360000;  // hundredths: one hour
+
+struct Timing {
+  bool stop_on_key = false;          // .stop / .nostop
+  std::int64_t stopwatch_ms = os::monotonic_ms();  // .stopwatch: its start (first: the run's)
+};
+Timing& timing() {
+  static Timing t;
+  return t;
+}
+
+// .decimal_point "," — the character that number-to-text writes between the whole part and
+// the places; a lone character may stand without quotes. An empty text gives back ".".
+Outcome stmt_decimal_point(Interpreter&, Statement& st) {
+  const std::string_view rest = rest_trimmed(st.text, st.pos);
+  if (rest.empty()) raise_error(kErrBadArguments);
+  std::string text;
+  if (rest.size() == 1 && rest[0] != '"') {
+    text = std::string(rest);
+    st.pos = st.text.size();
+  } else {
+    skip_blanks(st.text, st.pos);
+    text = eval_string(st.text, st.pos);
+  }
+  if (text.size() > 1) raise_error(kErrBadArguments, text);
+  number_settings().decimal_point = text.empty() ? '.' : text[0];
+  return Outcome::next;
+}
+
+// .year_prefix n — two-digit years below n (30..80) are 20xx, the others 19xx.
+Outcome stmt_year_prefix(Interpreter&, Statement& st) {
+  const std::int64_t n = integer_at(st.text, st.pos);
+  if (n < 30 || n > 80) raise_error(kErrBadArguments, std::to_string(n));
+  date_settings().year_threshold = static_cast<int>(n);
+  return Outcome::next;
+}
+
+// .newari: exact decimal arithmetic; .oldari: arithmetic results are doubles.
+template <bool Floating>
+Outcome stmt_arithmetic(Interpreter&, Statement&) {
+  number_format().floating = Floating;
+  return Outcome::next;
+}
+
+// .delay n — waits n hundredths of a second. The break key (with .enbreak) and the time
+// limit of `end -n` end it early; with .stop a key ends it too and is left for the program.
+Outcome stmt_delay(Interpreter& in, Statement& st) {
+  const std::int64_t n = integer_at(st.text, st.pos);
+  if (n < 0 || n > kLongestDelay) raise_error(kErrBadArguments, std::to_string(n));
+  const std::int64_t end = os::monotonic_ms() + n * 10;
+  for (std::int64_t now = os::monotonic_ms(); now < end; now = os::monotonic_ms()) {
+    if (run_options().break_enabled && break_pending()) break;
+    if (in.time_limit_ms != 0 && now >= in.time_limit_ms) break;
+    const auto slice = std::chrono::milliseconds(std::min<std::int64_t>(end - now, 100));
+    if (!timing().stop_on_key) {
+      os::sleep_ms(static_cast<int>(slice.count()));
+      continue;
+    }
+    if (const auto key = wait_key(slice)) {
+      keep_key(*key);
+      break;
+    }
+    if (input_closed()) break;
+  }
+  return Outcome::next;
+}
+
+template <bool On>
+Outcome stmt_stop_switch(Interpreter&, Statement&) {
+  timing().stop_on_key = On;
+  return Outcome::next;
+}
+
+Outcome stmt_stopwatch(Interpreter&, Statement&) {
+  timing().stopwatch_ms = os::monotonic_ms();
+  return Outcome::next;
+}
+
+// .stoptime — $exstat: the hundredths of a second since .stopwatch (or since the run began).
+Outcome stmt_stoptime(Interpreter&, Statement&) {
+  set_system_int(sv_exstat, (os::monotonic_ms() - timing().stopwatch_ms) / 10);
+  return Outcome::next;
+}
+
+}  // namespace
+
+void register_run_settings() {
+  timing();  // the stopwatch runs from here
+  set_handler(1, 68, stmt_decimal_point);
+  set_handler(2, 48, stmt_year_prefix);
+  set_handler(1, 20, stmt_arithmetic<false>);
+  set_handler(1, 21, stmt_arithmetic<true>);
+  set_handler(1, 34, stmt_delay);
+  set_handler(1, 26, stmt_stop_switch<true>);
+  set_handler(1, 27, stmt_stop_switch<false>);
+  set_handler(1, 11, stmt_stopwatch);
+  set_handler(1, 93, stmt_stoptime);
+}
+
+}  // namespace telun::lang

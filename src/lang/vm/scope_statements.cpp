@@ -1,0 +1,51 @@
+// scope_statements.cpp — the scope commands: .global, .export, .exportg, .bglobal and
+// .eglobal move variables between the levels of the variable area.
+#include "lang/vm/dispatch.h"
+#include "lang/value/expr_value.h"
+#include "lang/compile/statement_text.h"
+#include "lang/value/variables.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+#include "shell/run_error.h"
+
+namespace telun::lang {
+namespace {
+
+// The variable name of the statement (element names evaluated).
+std::string scope_name(Statement& st) {
+  skip_blanks(st.text, st.pos);
+  return read_target(st.text, st.pos).name;
+}
+
+// .global name, or .global prefix* for every variable of the level whose name starts so.
+Outcome stmt_global(Interpreter&, Statement& st) {
+  const std::string name = scope_name(st);
+  const bool prefix = st.pos < st.text.size() && st.text[st.pos] == '*';
+  if (prefix) ++st.pos;
+  variables().make_global(name, prefix);
+  return Outcome::next;
+}
+
+template <bool ToExposed>
+Outcome stmt_export(Interpreter&, Statement& st) {
+  variables().export_variable(scope_name(st), ToExposed);
+  return Outcome::next;
+}
+
+template <bool On>
+Outcome global_stores(Interpreter&, Statement&) {
+  variables().set_global_stores(On);
+  return Outcome::next;
+}
+
+}  // namespace
+
+void register_scope_statements() {
+  set_handler(6, 51, stmt_global);
+  set_handler(6, 52, stmt_export<false>);
+  set_handler(6, 59, stmt_export<true>);
+  set_handler(6, 63, global_stores<true>);
+  set_handler(6, 64, global_stores<false>);
+}
+
+}  // namespace telun::lang
