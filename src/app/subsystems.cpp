@@ -17,6 +17,7 @@
 #include "screen/screen_dump.h"
 #include "shell/config.h"
 #include "shell/startup.h"
+#include "ui/ui.h"
 
 namespace telun::app {
 namespace {
@@ -81,6 +82,7 @@ void register_subsystems() {
   wire_screen();
   lang::install_interpreter();
   lang::open_library_families();
+  ui::open_user_interface();
   wire_builtins();
   lang::install_screen_statements();
   entry_hooks().table_info = data::print_table_info;

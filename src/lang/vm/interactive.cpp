@@ -89,8 +89,15 @@ void discard_typed_keys() {
   }
 }
 
+namespace {
+LineEditor g_line_editor;
+}  // namespace
+
+void set_line_editor(LineEditor editor) { g_line_editor = std::move(editor); }
+
 bool read_line(std::string& line) {
   line.clear();
+  if (g_line_editor) return g_line_editor(line, false);
   const auto& echo = prompt_hooks().show_input;
   for (;;) {
     const auto key = read_key();
@@ -116,6 +123,10 @@ bool read_interactive_line(Interpreter&, std::string& line) {
   std::string prompt = os::utf8_to_internal(os::windows_path(os::current_directory())) + ">";
   if (prompt_hooks().show_hint) prompt_hooks().show_hint(os::utf8_to_internal(kHint));
   if (prompt_hooks().show_prompt) prompt_hooks().show_prompt(prompt);
+  if (g_line_editor) {
+    line.clear();
+    return g_line_editor(line, true);
+  }
   if (!read_line(line)) return false;
   shell::add_history_line(shell::config().history, line);
   return true;

@@ -24,9 +24,15 @@ void keep_key(unsigned key);
 // Drops the keys typed ahead (.clear $key): what the host has queued now.
 void discard_typed_keys();
 
-// Reads one line (Enter ends it, Backspace edits, Esc gives an empty line); false when the
-// window closed before Enter.
+// Reads one line at the writing position (Enter ends it, Esc gives an empty line); false when
+// the window closed before Enter. It edits through the line editor set below; without one,
+// Backspace is the only edit.
 bool read_line(std::string& line);
+
+// The editor of prompt lines, set by the user interface: edits `line` at the writing position
+// and returns false when the window closed; `keep` adds the line to the input history.
+using LineEditor = std::function<bool(std::string& line, bool keep)>;
+void set_line_editor(LineEditor editor);
 
 // Interactive mode: shows the prompt (current directory and `>`) and the hint, reads a line.
 bool read_interactive_line(Interpreter& in, std::string& line);

@@ -1,0 +1,11 @@
+// ui.cpp — hands the language core the user interface's editors.
+#include "ui/ui.h"
+
+#include "lang/vm/interactive.h"
+#include "ui/prompt_line.h"
+
+namespace telun::ui {
+
+void open_user_interface() { lang::set_line_editor(edit_prompt_line); }
+
+}  // namespace telun::ui
