@@ -2,10 +2,14 @@
 #include "ui/ui.h"
 
 #include "lang/vm/interactive.h"
+#include "ui/menu_statements.h"
 #include "ui/prompt_line.h"
 
 namespace telun::ui {
 
-void open_user_interface() { lang::set_line_editor(edit_prompt_line); }
+void open_user_interface() {
+  lang::set_line_editor(edit_prompt_line);
+  register_menu_statements();
+}
 
 }  // namespace telun::ui

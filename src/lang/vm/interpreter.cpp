@@ -214,6 +214,16 @@ bool Interpreter::peek_line(std::size_t index, std::string_view& text) {
   return true;
 }
 
+bool Interpreter::peek_line(std::size_t index, std::string_view& text, std::uint8_t& cls, std::uint8_t& code) {
+  Program& p = program();
+  if (index >= p.line_count()) return false;
+  const TokenisedLine& line = p.line(index).line;
+  text = line.args;
+  cls = line.kind == LineKind::command ? line.cls : 0;
+  code = line.kind == LineKind::command ? line.code : 0;
+  return true;
+}
+
 void Interpreter::load_line(std::size_t index, RunLine& line) {
   cur_index_ = index;
   cur_line_ = &line;

@@ -136,6 +136,8 @@ class Interpreter {
   // The next line of the current program, without executing it (block skips, parameter
   // blocks). false at the end of the file.
   bool peek_line(std::size_t index, std::string_view& text);
+  // The same with the line's command class and code (0 and 0 for a text line).
+  bool peek_line(std::size_t index, std::string_view& text, std::uint8_t& cls, std::uint8_t& code);
 
   // Starts a program at a new level: name and argument text. Error 125 at level 49.
   void start_program(std::string_view name, std::string_view arguments);

@@ -1,0 +1,322 @@
+// menu_statements.cpp — .menu( .txtmen( .bigmen( .setmen( .endmen, .pdmenw .pdmenc .pdmen
+// .pdmenxy .pdreset, and the function mdnu. Their forms are in docs/language.md.
+#include "ui/menu_statements.h"
+
+#include <optional>
+
+#include "lang/compile/statement_text.h"
+#include "lang/value/expr_value.h"
+#include "lang/value/variables.h"
+#include "lang/vm/builtin_args.h"
+#include "lang/vm/builtin_table.h"
+#include "lang/vm/dispatch.h"
+#include "lang/vm/interpreter.h"
+#include "lang/vm/statement_args.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+#include "screen/screen.h"
+#include "screen/screen_args.h"
+#include "screen/windows.h"
+#include "shell/run_error.h"
+#include "ui/choice_list.h"
+#include "ui/pulldown_menu.h"
+
+namespace telun::ui {
+namespace {
+
+using lang::Interpreter;
+using lang::Outcome;
+using lang::Statement;
+
+constexpr int kErrNoMenuOpen = 140;    // .endmen where no menu is being defined
+constexpr int kErrMenuNotDefined = 141;  // .pdmen without a kept definition
+constexpr int kErrFileOpen = 11;
+constexpr std::uint8_t kEndMenuClass = 6, kEndMenuCode = 6;  // .endmen
+
+// What the last list left for mdnu and the options .setmen gave the next one.
+struct MenuState {
+  std::vector<bool> marked;
+  ChoiceHeader next;             // options of the next list (.setmen)
+  bool next_set = false;
+  std::optional<MenuDefinition> kept;  // .pdmenc
+  int kept_x = -1, kept_y = -1;        // .pdmenxy (pixels of the screen)
+};
+MenuState& state() {
+  static MenuState s;
+  return s;
+}
+
+void store_number(std::string_view name, std::int64_t value) {
+  lang::variables().store_number(name, lang::Num::integer(value));
+}
+
+// The name of the variable a command stores into.
+std::string target_name(Statement& st) {
+  lang::skip_blanks(st.text, st.pos);
+  return lang::read_target(st.text, st.pos).name;
+}
+
+bool at_comma(Statement& st) {
+  lang::skip_blanks(st.text, st.pos);
+  if (st.pos < st.text.size() && st.text[st.pos] == ',') {
+    ++st.pos;
+    return true;
+  }
+  return false;
+}
+
+// (row, col[, height[, width]]) of the list commands, in screen cells counted from 0.
+void read_list_place(Statement& st, ChoiceHeader& h) {
+  h.row = lang::number_arg(st, lang::stop_at_paren);
+  if (!lang::comma(st)) raise_error(lang::kErrBadArguments);
+  h.col = lang::number_arg(st, lang::stop_at_paren);
+  if (lang::comma(st)) {
+    h.height = lang::number_arg(st, lang::stop_at_paren);
+    if (lang::comma(st)) h.width = lang::number_arg(st, lang::stop_at_paren);
+  }
+  lang::close_paren(st);
+}
+
+ChoiceHeader take_next_header() {
+  MenuState& s = state();
+  ChoiceHeader h = s.next_set ? s.next : ChoiceHeader{};
+  s.next_set = false;
+  s.next = {};
+  return h;
+}
+
+// Runs a list and stores its results: the variable gets the chosen item (0 after Esc),
+// $symtyp the key that ended it, and mdnu the marks.
+void run_list(const ChoiceHeader& h, const std::string& name, const std::vector<std::string>& items) {
+  const ChoiceResult r = choose_from_list(h, static_cast<int>(items.size()),
+                                          [&items](int i) { return items[static_cast<std::size_t>(i)]; });
+  state().marked = r.marked;
+  store_number(name, r.chosen);
+  store_number("$symtyp", r.key);
+}
+
+// .menu(row, col[, height[, width]]) name [, title]: the item lines follow up to .endmen.
+Outcome stmt_menu(Interpreter& in, Statement& st) {
+  ChoiceHeader h = take_next_header();
+  read_list_place(st, h);
+  const std::string name = target_name(st);
+  if (at_comma(st)) h.title = lang::eval_string(st.text, st.pos);
+  std::vector<std::string> items;
+  std::size_t index = in.line_index() + 1;
+  std::string_view line;
+  std::uint8_t cls = 0, code = 0;
+  for (;; ++index) {
+    if (!in.peek_line(index, line, cls, code)) raise_error(kErrNoMenuOpen, "menu");
+    if (cls == kEndMenuClass && code == kEndMenuCode) break;
+    const std::string_view t = lang::trim_blanks(line);
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') items.emplace_back(t.substr(1, t.size() - 2));
+    else items.emplace_back(t);
+  }
+  run_list(h, name, items);
+  in.jump_to({index + 1, 0});
+  return Outcome::jump;
+}
+
+std::vector<std::string> lines_of(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    out.emplace_back(text.substr(start, end - start));
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  while (!out.empty() && out.back().empty()) out.pop_back();
+  return out;
+}
+
+// .txtmen(row, col[, height[, width]]) name = text: each line of the text is an item.
+// .bigmen(row, col[, height[, width]]) name = file: each line of the text file is an item.
+template <bool FromFile>
+Outcome stmt_text_menu(Interpreter&, Statement& st) {
+  ChoiceHeader h = take_next_header();
+  read_list_place(st, h);
+  const std::string name = target_name(st);
+  lang::skip_blanks(st.text, st.pos);
+  if (st.pos < st.text.size() && st.text[st.pos] == '=') ++st.pos;
+  std::string text = lang::eval_string(st.text, st.pos);
+  if constexpr (FromFile) {
+    std::string bytes;
+    const std::string path = os::host_path(os::internal_to_utf8(text));
+    if (!os::read_file(path, bytes)) raise_error(kErrFileOpen, text);
+    text = std::move(bytes);
+  }
+  run_list(h, name, lines_of(text));
+  return Outcome::next;
+}
+
+// .setmen(current[, options]): the next list starts at item `current`; options are two-letter
+// codes: "ma" marking, "se" search by typing, "st" a shadow, "nf" no frame.
+Outcome stmt_setmen(Interpreter&, Statement& st) {
+  MenuState& s = state();
+  s.next = {};
+  s.next.current = lang::number_arg(st, lang::stop_at_paren);
+  if (lang::comma(st)) {
+    const std::string options = lang::lower_copy(lang::string_arg(st, lang::stop_at_paren));
+    s.next.marking = options.find("ma") != std::string::npos;
+    s.next.search = options.find("se") != std::string::npos;
+    s.next.shadow = options.find("st") != std::string::npos;
+    s.next.frame = options.find("nf") == std::string::npos;
+    if (s.next.marking) s.next.hint = os::utf8_to_internal(kMarkingHint);
+  }
+  lang::close_paren(st);
+  s.next_set = true;
+  return Outcome::next;
+}
+
+Outcome stmt_endmen(Interpreter&, Statement&) { raise_error(kErrNoMenuOpen); }
+
+// The definition lines after the current line up to the `$` line; returns the index after it.
+std::size_t read_definition(Interpreter& in, std::vector<std::string_view>& lines) {
+  std::size_t index = in.line_index() + 1;
+  std::string_view line;
+  while (in.peek_line(index, line)) {
+    ++index;
+    if (lang::trim_left(line).starts_with('$')) return index;
+    lines.push_back(line);
+  }
+  raise_error(kErrMenuLevel, "$");
+}
+
+// A position number: cells counted from 1 in the current window, or pixels with `#`.
+std::optional<int> read_position(Statement& st, bool vertical) {
+  lang::skip_blanks(st.text, st.pos);
+  if (st.pos >= st.text.size() || st.text[st.pos] == ',') return std::nullopt;
+  const std::int64_t n = lang::integer_at(st.text, st.pos);
+  const screen::Window& w = screen::current_window();
+  if (st.pos < st.text.size() && st.text[st.pos] == '#') {
+    ++st.pos;
+    return (vertical ? w.inner.top : w.inner.left) + static_cast<int>(n);
+  }
+  const int unit = vertical ? w.line_height : w.advance;
+  return (vertical ? w.inner.top : w.inner.left) + static_cast<int>(std::max<std::int64_t>(n - 1, 0)) * unit;
+}
+
+PulldownOptions read_options(Statement& st) {
+  PulldownOptions o;
+  const std::string text = lang::lower_copy(lang::rest_trimmed(st.text, st.pos));
+  st.pos = st.text.size();
+  const std::size_t hm = text.find("hm");
+  if (hm != std::string::npos) {
+    o.keep_bar = true;
+    o.keep_lists = text.compare(hm + 2, 2, ":2") == 0;
+  }
+  // "im" is accepted; the switch that would make it turn Esc into Enter is not part of this
+  // run time, so Esc keeps its meaning.
+  return o;
+}
+
+// The menu's results: the variable gets the value, $stav the item number, $symtyp the key
+// that ended the menu, $veta and $form the chosen item's row and column (from 1), $vstpol
+// its text.
+void store_pulldown(const std::string& name, const PulldownResult& r) {
+  lang::variables().store_string(name, r.value);
+  store_number("$stav", r.item);
+  store_number("$symtyp", r.key);
+  store_number("$veta", r.item ? r.row + 1 : 0);
+  store_number("$form", r.item ? r.col + 1 : 0);
+  lang::variables().store_string("$vstpol", r.text);
+}
+
+std::string current_value_of(const std::string& name) {
+  const lang::Lookup l = lang::variables().find(name);
+  if (l.found && l.type == lang::VarType::string) return std::string(lang::variables().string_at(l.value));
+  return {};
+}
+
+// .pdmenw name [col [row]] [, n1 [n2]] [, options], the definition lines up to `$`.
+Outcome stmt_pdmenw(Interpreter& in, Statement& st) {
+  std::vector<std::string_view> lines;
+  const std::size_t after = read_definition(in, lines);
+  const MenuDefinition menu = parse_menu_lines(lines);
+  const std::string name = target_name(st);
+  const screen::Window& w = screen::current_window();
+  const int x = read_position(st, false).value_or(w.inner.left);
+  const int y = read_position(st, true).value_or(w.inner.top);
+  if (at_comma(st)) {
+    // Two further numbers may come before the options; they are read and change nothing here.
+    lang::skip_blanks(st.text, st.pos);
+    const auto number_here = [&st] {
+      lang::skip_blanks(st.text, st.pos);
+      return st.pos < st.text.size() && ((st.text[st.pos] >= '0' && st.text[st.pos] <= '9') || st.text[st.pos] == '-');
+    };
+    if (number_here()) {
+      lang::integer_at(st.text, st.pos);
+      if (number_here()) lang::integer_at(st.text, st.pos);
+      at_comma(st);
+    }
+  }
+  const PulldownOptions options = read_options(st);
+  store_pulldown(name, run_pulldown_menu(menu, x, y, current_value_of(name), options));
+  in.jump_to({after, 0});
+  return Outcome::jump;
+}
+
+// .pdmenc, the definition lines up to `$`: kept for .pdmen.
+Outcome stmt_pdmenc(Interpreter& in, Statement&) {
+  std::vector<std::string_view> lines;
+  const std::size_t after = read_definition(in, lines);
+  state().kept = parse_menu_lines(lines);
+  in.jump_to({after, 0});
+  return Outcome::jump;
+}
+
+// .pdmenxy col row: where .pdmen puts the kept menu's bar.
+Outcome stmt_pdmenxy(Interpreter&, Statement& st) {
+  const screen::Window& w = screen::current_window();
+  state().kept_x = read_position(st, false).value_or(w.inner.left);
+  state().kept_y = read_position(st, true).value_or(w.inner.top);
+  return Outcome::next;
+}
+
+// .pdmen name [, options]: runs the kept menu.
+Outcome stmt_pdmen(Interpreter&, Statement& st) {
+  MenuState& s = state();
+  if (!s.kept) raise_error(kErrMenuNotDefined);
+  const std::string name = target_name(st);
+  at_comma(st);
+  const PulldownOptions options = read_options(st);
+  const screen::Window& w = screen::current_window();
+  const int x = s.kept_x >= 0 ? s.kept_x : w.inner.left, y = s.kept_y >= 0 ? s.kept_y : w.inner.top;
+  store_pulldown(name, run_pulldown_menu(*s.kept, x, y, current_value_of(name), options));
+  return Outcome::next;
+}
+
+Outcome stmt_pdreset(Interpreter&, Statement&) {
+  state().kept.reset();
+  state().kept_x = state().kept_y = -1;
+  return Outcome::next;
+}
+
+// mdnu(n): 1 when item n of the last list was marked, else 0; mdnu(0) the number of marks.
+lang::Value fn_mdnu(lang::BuiltinArgs& args) {
+  const std::int64_t n = args.more() ? args.integer(0, INT32_MAX) : 0;
+  const std::vector<bool>& marked = state().marked;
+  if (n == 0) return lang::integer_result(std::count(marked.begin(), marked.end(), true));
+  return lang::integer_result(n <= static_cast<std::int64_t>(marked.size()) && marked[n - 1] ? 1 : 0);
+}
+
+}  // namespace
+
+void register_menu_statements() {
+  lang::set_handler(2, 4, stmt_menu);
+  lang::set_handler(2, 5, stmt_text_menu<true>);
+  lang::set_handler(2, 6, stmt_setmen);
+  lang::set_handler(2, 7, stmt_text_menu<false>);
+  lang::set_handler(6, 6, stmt_endmen);
+  lang::set_handler(3, 40, stmt_pdmenw);
+  lang::set_handler(6, 39, stmt_pdmenc);
+  lang::set_handler(6, 40, stmt_pdmen);
+  lang::set_handler(6, 41, stmt_pdreset);
+  lang::set_handler(6, 61, stmt_pdmenxy);
+  lang::set_builtin_impl(lang::BuiltinId::mdnu, fn_mdnu);
+}
+
+}  // namespace telun::ui
