@@ -1,5 +1,5 @@
 .; menus.cmd: a choice list and a pull-down menu (run: ./run.sh --drive C=examples menus C:\)
-.cls
+cls
 .setmen(2, "se")
 .menu(3, 5) fruit, "Ovoce"
 "Jablko"
