@@ -1,4 +1,4 @@
-.; menus.cmd: a choice list and a pull-down menu (run: ./run.sh --drive C=examples menus C:\)
+﻿.; menus.cmd (UTF-8 with its byte order mark): a choice list and a pull-down menu (run: ./run.sh --drive C=examples menus C:\)
 cls
 .setmen(2, "se")
 .menu(3, 5) fruit, "Ovoce"
