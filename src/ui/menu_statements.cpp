@@ -17,9 +17,12 @@
 #include "platform/os/text.h"
 #include "screen/screen.h"
 #include "screen/screen_args.h"
+#include "screen/text_writer.h"
 #include "screen/windows.h"
+#include "shell/config.h"
 #include "shell/run_error.h"
 #include "ui/choice_list.h"
+#include "ui/menu_file.h"
 #include "ui/pulldown_menu.h"
 
 namespace telun::ui {
@@ -303,9 +306,78 @@ lang::Value fn_mdnu(lang::BuiltinArgs& args) {
   return lang::integer_result(n <= static_cast<std::int64_t>(marked.size()) && marked[n - 1] ? 1 : 0);
 }
 
+// A menu name as a host path: ".xmn" (or ext) added when it has no extension of its own.
+std::string menu_path(std::string_view name, const char* ext) {
+  std::string utf8 = os::internal_to_utf8(name);
+  const std::size_t slash = utf8.find_last_of("\\/");
+  if (utf8.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) utf8 += ext;
+  return os::host_path(utf8);
+}
+
+std::string with_extension(std::string path, const char* ext) {
+  const std::size_t dot = path.find_last_of('.'), slash = path.find_last_of('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
+  return path + ext;
+}
+
+void write_line(const std::string& utf8) {
+  const std::string text = os::utf8_to_internal(utf8) + "\r\n";
+  screen::write_text(-1, -1, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                     screen::current_window().attribute);
+}
+
+// mm name: compiles the menu source name (".mnu" added without an extension) into a menu file
+// beside it with the extension ".xmn"; without a name "menxxx.mnu" of the home directory into
+// "menxxx.xmn". Errors are listed; $exstat is 1 without errors, 4 with them.
+Outcome stmt_mm(Interpreter&, Statement& st) {
+  std::string name(lang::rest_trimmed(st.text, st.pos));
+  st.pos = st.text.size();
+  std::string source;
+  if (name.empty()) {
+    source = shell::home_host_dir() + shell::station_file_name("menxxx", shell::config().station) + ".mnu";
+  } else {
+    source = menu_path(name, ".mnu");
+  }
+  const MenuCompileResult r = compile_menu(source, with_extension(source, ".xmn"));
+  for (const std::string& m : r.messages) write_line(m);
+  store_number("$exstat", r.error ? 4 : 1);
+  if (r.error == kErrMenuOpen || r.error == kErrMenuWrite) raise_error(r.error, name);
+  return Outcome::next;
+}
+
+// %mnu name [, result]: runs the menu file name (".xmn" added without an extension; compiled
+// first from its ".mnu" source when that is newer or the menu file is missing). The chosen
+// item's value goes to result (default $vstpol), $stav is 1 after a choice and 0 after Esc.
+Outcome stmt_run_menu(Interpreter&, Statement& st) {
+  lang::skip_blanks(st.text, st.pos);
+  std::size_t end = st.text.find(',', st.pos);
+  if (end == std::string_view::npos) end = st.text.size();
+  const std::string name(lang::trim_blanks(st.text.substr(st.pos, end - st.pos)));
+  st.pos = end;
+  std::string result = "$vstpol";
+  if (at_comma(st)) result = target_name(st);
+  if (name.empty()) raise_error(lang::kErrBadArguments);
+  const std::string path = menu_path(name, ".xmn");
+  const std::string source = with_extension(path, ".mnu");
+  if (os::file_exists(source) && (!os::file_exists(path) || os::modification_time(source) > os::modification_time(path))) {
+    const MenuCompileResult r = compile_menu(source, path);
+    for (const std::string& m : r.messages) write_line(m);
+    if (r.error) raise_error(r.error, name);
+  }
+  const screen::Window& w = screen::current_window();
+  const screen::Screen& s = screen::screen();
+  const MenuFileChoice c = run_menu_file(path, w.y / std::max(1, s.unit_h), w.x / std::max(1, s.unit_w));
+  lang::variables().store_string(result, c.value);
+  store_number("$stav", c.chosen ? 1 : 0);
+  store_number("$symtyp", c.key);
+  return Outcome::next;
+}
+
 }  // namespace
 
 void register_menu_statements() {
+  lang::set_handler(10, 64, stmt_mm);
+  lang::set_handler(6, 48, stmt_run_menu);
   lang::set_handler(2, 4, stmt_menu);
   lang::set_handler(2, 5, stmt_text_menu<true>);
   lang::set_handler(2, 6, stmt_setmen);

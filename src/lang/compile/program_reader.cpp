@@ -79,7 +79,7 @@ void ProgramReader::open_buffer(const std::string& name, std::string bytes) {
   bytes_read_ = 0;
   terminal_ = false;
   dir_.clear();
-  conditions_ = has_extension(name, ".cmd");
+  conditions_ = has_extension(name, ".cmd") || has_extension(name, ".mnu");
   push_level(name, std::move(bytes));
 }
 

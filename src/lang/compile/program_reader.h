@@ -1,7 +1,7 @@
 // program_reader.h — the line reader of source programs: encodings, includes "/i,",
 // library members "##", conditional sections and the terminal device "TI:".
 //
-// Conditional sections (#ifdef, #ifndef, #if(, #ifnot(, #else, #endif) apply to .cmd
+// Conditional sections (#ifdef, #ifndef, #if(, #ifnot(, #else, #endif) apply to .cmd and .mnu
 // sources; their names come from the defined-names list that .define maintains, and #if(
 // conditions go through the condition hook (unset, or unable to decide: false).
 #pragma once
