@@ -72,12 +72,25 @@ void draw_field(const FieldEditor& ed, const FieldPlace& p, std::uint16_t attrib
   screen::begin_batch();
   const int from = p.first_row > 0 ? 0 : ed.first_visible();
   const int to = p.first_row > 0 ? ed.length() : std::min(ed.length(), from + p.visible);
+  // Runs of one attribute on one row go to the screen together.
+  std::u32string run;
+  int run_x = 0, run_y = 0;
+  std::uint16_t run_attr = 0;
+  auto flush = [&] {
+    if (!run.empty()) screen::draw_run(run_y, run_x, run.data(), static_cast<int>(run.size()), run_attr);
+    run.clear();
+  };
   for (int pos = from; pos < to; ++pos) {
     int x = 0, y = 0;
     pixel_of(p, pos, from, x, y);
-    const char32_t c = shown(ed.text()[pos], byte_field);
-    screen::draw_run(y, x, &c, 1, ed.selected(pos) ? complemented(attribute) : attribute);
+    const std::uint16_t attr = ed.selected(pos) ? complemented(attribute) : attribute;
+    if (run.empty() || attr != run_attr || y != run_y || x != run_x + static_cast<int>(run.size()) * p.advance) {
+      flush();
+      run_x = x, run_y = y, run_attr = attr;
+    }
+    run.push_back(shown(ed.text()[pos], byte_field));
   }
+  flush();
   int cx = 0, cy = 0;
   pixel_of(p, ed.cursor(), from, cx, cy);
   screen::set_caret_at(cx, cy);
