@@ -121,9 +121,7 @@ Outcome cmd_end(Interpreter& in, Statement& st) {
 }
 
 Outcome change_dir(std::string_view windows) {
-  const std::string host = host_of(windows);
-  if (windows.empty() || !os::is_directory(host) || !os::change_directory(host)) raise_error(kErrChangeDir, std::string(windows));
-  if (windows.size() >= 2 && windows[1] == ':') os::set_current_drive(static_cast<char>(windows[0] & ~0x20));
+  change_directory_to(windows);
   return Outcome::line_done;
 }
 
@@ -278,6 +276,12 @@ Outcome module_call(Interpreter& in, Statement&) {
 }
 
 }  // namespace
+
+void change_directory_to(std::string_view windows) {
+  const std::string host = host_of(windows);
+  if (windows.empty() || !os::is_directory(host) || !os::change_directory(host)) raise_error(kErrChangeDir, std::string(windows));
+  if (windows.size() >= 2 && windows[1] == ':') os::set_current_drive(static_cast<char>(windows[0] & ~0x20));
+}
 
 void register_shell_commands() {
   // A line of no command (a label's own line, a drive change) runs again from its step.

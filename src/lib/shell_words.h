@@ -12,5 +12,8 @@ namespace telun::lang {
 std::vector<std::string> shell_words(std::string_view text);
 // One line of a listing on the screen.
 void list_to_screen(const std::string& line);
+// Makes a directory (Windows path, internal text) the current one, and its drive the current
+// drive; error 129 when it cannot.
+void change_directory_to(std::string_view windows);
 
 }  // namespace telun::lang

@@ -17,7 +17,7 @@
 #include "platform/os/text.h"
 #include "screen/screen.h"
 #include "screen/screen_args.h"
-#include "screen/text_writer.h"
+#include "lib/shell_words.h"
 #include "screen/windows.h"
 #include "shell/config.h"
 #include "shell/run_error.h"
@@ -320,11 +320,7 @@ std::string with_extension(std::string path, const char* ext) {
   return path + ext;
 }
 
-void write_line(const std::string& utf8) {
-  const std::string text = os::utf8_to_internal(utf8) + "\r\n";
-  screen::write_text(-1, -1, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                     screen::current_window().attribute);
-}
+void write_line(const std::string& utf8) { lang::list_to_screen(os::utf8_to_internal(utf8)); }
 
 // mm name: compiles the menu source name (".mnu" added without an extension) into a menu file
 // beside it with the extension ".xmn"; without a name "menxxx.mnu" of the home directory into

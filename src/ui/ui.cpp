@@ -2,7 +2,9 @@
 #include "ui/ui.h"
 
 #include "lang/vm/interactive.h"
+#include "ui/dialog_statements.h"
 #include "ui/menu_statements.h"
+#include "ui/picker_statements.h"
 #include "ui/prompt_line.h"
 
 namespace telun::ui {
@@ -10,6 +12,8 @@ namespace telun::ui {
 void open_user_interface() {
   lang::set_line_editor(edit_prompt_line);
   register_menu_statements();
+  register_dialog_statements();
+  register_picker_statements();
 }
 
 }  // namespace telun::ui

@@ -138,13 +138,30 @@ MessageAnswer HeadlessHost::message_box(const MessageBox& box) {
     std::fprintf(stderr, "[%s] %s\n", box.caption.c_str(), box.text.c_str());
     std::fflush(stderr);
   }
-  // Nobody can answer: take the default button.
   static constexpr MessageAnswer kFirst[] = {MessageAnswer::ok, MessageAnswer::ok, MessageAnswer::yes,
                                              MessageAnswer::yes, MessageAnswer::retry, MessageAnswer::abort};
   static constexpr MessageAnswer kSecond[] = {MessageAnswer::ok, MessageAnswer::cancel, MessageAnswer::no,
                                               MessageAnswer::no, MessageAnswer::cancel, MessageAnswer::retry};
   const int b = static_cast<int>(box.buttons);
-  return box.default_button == 1 ? kSecond[b] : kFirst[b];
+  const MessageAnswer preset = box.default_button == 1 ? kSecond[b] : kFirst[b];
+  // The next key of the script answers: Enter the default button, Esc Cancel (or No), and
+  // the first letter of a button's name (o k, y a n, c s, r z, i, p) that button.
+  if (!queue_.has_input()) return preset;
+  const auto ev = queue_.wait(std::chrono::milliseconds(0));
+  if (!ev || ev->kind != InputKind::key) return preset;
+  const bool has_cancel = box.buttons == MessageButtons::ok_cancel || box.buttons == MessageButtons::yes_no_cancel ||
+                          box.buttons == MessageButtons::retry_cancel;
+  switch (ev->key_code) {
+    case 27: return has_cancel ? MessageAnswer::cancel : box.buttons == MessageButtons::yes_no ? MessageAnswer::no : preset;
+    case 'y': case 'Y': case 'a': case 'A': return MessageAnswer::yes;
+    case 'n': case 'N': return MessageAnswer::no;
+    case 'o': case 'O': return MessageAnswer::ok;
+    case 'c': case 'C': case 's': case 'S': return MessageAnswer::cancel;
+    case 'r': case 'R': case 'z': case 'Z': return MessageAnswer::retry;
+    case 'i': case 'I': return MessageAnswer::ignore;
+    case 'p': case 'P': return MessageAnswer::abort;
+    default: return preset;
+  }
 }
 
 }  // namespace telun::platform

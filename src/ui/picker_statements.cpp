@@ -1,0 +1,147 @@
+// picker_statements.cpp — pickers and the clipboard from the language. Forms: docs/language.md.
+#include "ui/picker_statements.h"
+
+#include "lang/compile/statement_text.h"
+#include "lang/value/expr_value.h"
+#include "lang/value/variables.h"
+#include "lang/vm/dispatch.h"
+#include "lang/vm/interpreter.h"
+#include "lib/shell_words.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+#include "screen/screen_args.h"
+#include "shell/config.h"
+#include "ui/clipboard.h"
+#include "ui/pickers.h"
+
+namespace telun::ui {
+namespace {
+
+using lang::Interpreter;
+using lang::Outcome;
+using lang::Statement;
+
+enum class Start { current, parent, root, home };
+
+std::string internal_dir(const std::string& host) {
+  std::string w = os::utf8_to_internal(os::windows_path(host));
+  if (!w.empty() && w.back() != '\\') w.push_back('\\');
+  return w;
+}
+
+std::string start_dir(Start start) {
+  const std::string current = internal_dir(os::current_directory());
+  switch (start) {
+    case Start::current: return current;
+    case Start::parent: {
+      std::string d = current.substr(0, current.size() - 1);
+      const std::size_t cut = d.find_last_of('\\');
+      return cut == std::string::npos ? current : d.substr(0, cut + 1);
+    }
+    case Start::root: return current.size() >= 3 && current[1] == ':' ? current.substr(0, 3) : std::string("\\");
+    case Start::home: return internal_dir(shell::home_host_dir());
+  }
+  return current;
+}
+
+std::string target_name(Statement& st) {
+  lang::skip_blanks(st.text, st.pos);
+  return lang::read_target(st.text, st.pos).name;
+}
+
+// .getdisk name [, title]: the drive's number (A 1, C 3, ...), -1 after Esc.
+Outcome stmt_getdisk(Interpreter&, Statement& st) {
+  const std::string name = target_name(st);
+  const std::string title = lang::comma(st) ? lang::string_arg(st) : std::string();
+  lang::variables().store_number(name, lang::Num::integer(pick_disk(title)));
+  return Outcome::next;
+}
+
+// .getdir name [, start], .getdir+ / .getdir= / .getdir# name: the chosen directory (empty
+// after Esc), starting at the current directory, its parent, its drive's root or home.
+template <Start From>
+Outcome stmt_getdir(Interpreter&, Statement& st) {
+  const std::string name = target_name(st);
+  std::string start = start_dir(From);
+  if (From == Start::current && lang::comma(st)) start = lang::string_arg(st);
+  lang::variables().store_string(name, pick_directory(start));
+  return Outcome::next;
+}
+
+// .getfile name [, mask [, title]]: the chosen file's path (empty after Esc); the mask may
+// name its directory ("C:\data\*.rda").
+Outcome stmt_getfile(Interpreter&, Statement& st) {
+  const std::string name = target_name(st);
+  std::string mask = lang::comma(st) ? lang::string_arg(st) : std::string();
+  const std::string title = lang::comma(st) ? lang::string_arg(st) : std::string();
+  std::string dir;
+  if (const std::size_t cut = mask.find_last_of("\\/:"); cut != std::string::npos) {
+    dir = mask.substr(0, cut + 1);
+    mask.erase(0, cut + 1);
+  }
+  lang::variables().store_string(name, pick_file(dir, mask, title));
+  return Outcome::next;
+}
+
+// cd+ cd- cd= cd#: the directory picker at the current directory, its parent, the drive's
+// root or home; the chosen directory becomes the current one.
+template <Start From>
+Outcome cmd_pick_cd(Interpreter&, Statement& st) {
+  st.pos = st.text.size();
+  const std::string chosen = pick_directory(start_dir(From));
+  if (!chosen.empty()) lang::change_directory_to(chosen);
+  return Outcome::line_done;
+}
+
+std::u32string to_unicode(std::string_view internal) {
+  std::u32string out;
+  const std::string utf8 = os::internal_to_utf8(internal);
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const char32_t c = os::decode_utf8(utf8, pos);
+    if (c != 0xFFFFFFFF) out.push_back(c);
+  }
+  return out;
+}
+
+std::string to_internal(const std::u32string& text) {
+  std::string utf8;
+  for (const char32_t c : text) os::append_utf8(utf8, c);
+  return os::utf8_to_internal(utf8, true);
+}
+
+// .putclip text: the clipboard holds the text. .putclips text: the text is appended as the
+// next numbered piece. .getclip name [, n]: the clipboard text, or its piece n.
+Outcome stmt_putclip(Interpreter&, Statement& st) {
+  clipboard_set(to_unicode(lang::string_arg(st)));
+  return Outcome::next;
+}
+Outcome stmt_putclips(Interpreter&, Statement& st) {
+  clipboard_append_piece(to_unicode(lang::string_arg(st)));
+  return Outcome::next;
+}
+Outcome stmt_getclip(Interpreter&, Statement& st) {
+  const std::string name = target_name(st);
+  const int piece = lang::comma(st) ? lang::number_arg(st) : 0;
+  lang::variables().store_string(name, to_internal(piece > 0 ? clipboard_piece(piece) : clipboard_text()));
+  return Outcome::next;
+}
+
+}  // namespace
+
+void register_picker_statements() {
+  lang::set_handler(2, 16, stmt_getdisk);
+  lang::set_handler(2, 17, stmt_getdir<Start::current>);
+  lang::set_handler(2, 18, stmt_getfile);
+  lang::set_handler(3, 64, stmt_getdir<Start::parent>);
+  lang::set_handler(3, 65, stmt_getdir<Start::root>);
+  lang::set_handler(3, 66, stmt_getdir<Start::home>);
+  lang::set_handler(10, 31, cmd_pick_cd<Start::current>);
+  lang::set_handler(10, 32, cmd_pick_cd<Start::parent>);
+  lang::set_handler(10, 33, cmd_pick_cd<Start::root>);
+  lang::set_handler(10, 35, cmd_pick_cd<Start::home>);
+  lang::set_handler(1, 97, stmt_putclip);
+  lang::set_handler(2, 52, stmt_putclips);
+  lang::set_handler(2, 42, stmt_getclip);
+}
+
+}  // namespace telun::ui

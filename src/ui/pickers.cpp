@@ -1,0 +1,117 @@
+// pickers.cpp — drives, directories and files as choice lists.
+#include "ui/pickers.h"
+
+#include <vector>
+
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+#include "ui/choice_list.h"
+
+namespace telun::ui {
+namespace {
+
+constexpr const char* kEscNothing = "\tESC nic";
+
+std::string internal(std::string_view utf8) { return os::utf8_to_internal(utf8); }
+
+// A Windows directory path in internal text with its trailing backslash.
+std::string with_slash(std::string dir) {
+  if (!dir.empty() && dir.back() != '\\') dir.push_back('\\');
+  return dir;
+}
+
+std::string current_windows_dir() { return with_slash(internal(os::windows_path(os::current_directory()))); }
+
+std::string parent_of(const std::string& dir) {
+  std::string d = dir;
+  if (!d.empty() && d.back() == '\\') d.pop_back();
+  const std::size_t cut = d.find_last_of('\\');
+  if (cut == std::string::npos) return with_slash(d);
+  return d.substr(0, cut + 1);
+}
+
+struct Entry {
+  std::string name;  // internal
+  bool directory = false;
+};
+
+std::vector<Entry> entries_of(const std::string& dir, std::string_view pattern, bool directories_only) {
+  std::vector<Entry> out;
+  const std::string host = os::host_path(os::internal_to_utf8(dir));
+  for (const os::DirEntry& e : os::list_directory(host, "*")) {
+    if (directories_only && !e.directory) continue;
+    if (!e.directory && !os::wildcard_match(pattern, e.name)) continue;
+    out.push_back({internal(e.name), e.directory});
+  }
+  return out;
+}
+
+}  // namespace
+
+int pick_disk(const std::string& title) {
+  std::vector<char> drives;
+  for (char d = 'C'; d <= 'Z'; ++d)
+    if (os::mapped_drive(d)) drives.push_back(d);
+  for (char d = 'A'; d < 'C'; ++d)
+    if (os::mapped_drive(d)) drives.push_back(d);
+  if (drives.empty()) drives.push_back(os::current_drive());
+  ChoiceHeader h;
+  h.title = title.empty() ? internal("Zvolte disk") : title;
+  h.hint = internal(kEscNothing);
+  for (std::size_t i = 0; i < drives.size(); ++i)
+    if (drives[i] == os::current_drive()) h.current = static_cast<int>(i) + 1;
+  const ChoiceResult r = choose_from_list(h, static_cast<int>(drives.size()), [&drives](int i) {
+    const char d = drives[static_cast<std::size_t>(i)];
+    const auto dir = os::mapped_drive(d);
+    return std::string(1, d) + ": " + internal(dir ? *dir : "/");
+  });
+  if (r.chosen == 0) return -1;
+  return drives[static_cast<std::size_t>(r.chosen - 1)] - 'A' + 1;
+}
+
+std::string pick_file(const std::string& directory, const std::string& mask, const std::string& title) {
+  std::string dir = with_slash(directory.empty() ? current_windows_dir() : directory);
+  const std::string pattern = os::internal_to_utf8(mask.empty() ? std::string("*.*") : mask);
+  for (;;) {
+    std::vector<Entry> entries = entries_of(dir, pattern, false);
+    entries.insert(entries.begin(), Entry{"..", true});
+    ChoiceHeader h;
+    h.title = title.empty() ? internal(" Vyberte soubor ") : title;
+    h.hint = internal(kEscNothing);
+    h.search = true;
+    const ChoiceResult r = choose_from_list(h, static_cast<int>(entries.size()), [&entries](int i) {
+      const Entry& e = entries[static_cast<std::size_t>(i)];
+      return e.directory ? "[" + e.name + "]" : e.name;
+    });
+    if (r.chosen == 0) return {};
+    const Entry& e = entries[static_cast<std::size_t>(r.chosen - 1)];
+    if (!e.directory) return dir + e.name;
+    dir = e.name == ".." ? parent_of(dir) : with_slash(dir + e.name);
+  }
+}
+
+std::string pick_directory(const std::string& start) {
+  std::string dir = with_slash(start.empty() ? current_windows_dir() : start);
+  for (;;) {
+    std::vector<Entry> entries = entries_of(dir, "*", true);
+    entries.insert(entries.begin(), Entry{".", true});
+    entries.insert(entries.begin() + 1, Entry{"..", true});
+    ChoiceHeader h;
+    h.title = internal("Dir: ") + dir;
+    h.hint = internal("#Num+ rozvoj, Enter vyber, ESC nic");
+    h.search = true;
+    h.leave_keys = {kKeyExpand};
+    const ChoiceResult r = choose_from_list(h, static_cast<int>(entries.size()), [&entries](int i) {
+      return "[" + entries[static_cast<std::size_t>(i)].name + "]";
+    });
+    if (r.chosen == 0 && r.key != kKeyExpand) return {};
+    const int index = (r.chosen ? r.chosen : r.current) - 1;
+    const Entry& e = entries[static_cast<std::size_t>(index)];
+    const std::string target = e.name == "." ? dir : e.name == ".." ? parent_of(dir) : with_slash(dir + e.name);
+    if (r.chosen) return target;
+    dir = target;  // keypad +: into it
+  }
+}
+
+}  // namespace telun::ui
