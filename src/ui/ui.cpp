@@ -3,6 +3,7 @@
 
 #include "lang/vm/interactive.h"
 #include "ui/dialog_statements.h"
+#include "ui/field_statements.h"
 #include "ui/menu_statements.h"
 #include "ui/picker_statements.h"
 #include "ui/prompt_line.h"
@@ -14,6 +15,7 @@ void open_user_interface() {
   register_menu_statements();
   register_dialog_statements();
   register_picker_statements();
+  register_field_statements();
 }
 
 }  // namespace telun::ui
