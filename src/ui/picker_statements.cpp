@@ -8,6 +8,7 @@
 #include "lang/vm/interpreter.h"
 #include "lib/shell_words.h"
 #include "platform/os/paths.h"
+#include "platform/os/special_folders.h"
 #include "platform/os/text.h"
 #include "screen/screen_args.h"
 #include "shell/config.h"
@@ -126,9 +127,20 @@ Outcome stmt_getclip(Interpreter&, Statement& st) {
   return Outcome::next;
 }
 
+// .get_syspath name = folder: the special folder's path (Windows form), empty for an unknown name.
+Outcome stmt_get_syspath(Interpreter&, Statement& st) {
+  const std::string name = target_name(st);
+  lang::skip_blanks(st.text, st.pos);
+  if (st.pos < st.text.size() && (st.text[st.pos] == '=' || st.text[st.pos] == ',')) ++st.pos;
+  const auto folder = os::special_folder(lang::string_arg(st));
+  lang::variables().store_string(name, folder ? internal_dir(*folder) : std::string());
+  return Outcome::next;
+}
+
 }  // namespace
 
 void register_picker_statements() {
+  lang::set_handler(3, 75, stmt_get_syspath);
   lang::set_handler(2, 16, stmt_getdisk);
   lang::set_handler(2, 17, stmt_getdir<Start::current>);
   lang::set_handler(2, 18, stmt_getfile);

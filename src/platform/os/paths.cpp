@@ -192,7 +192,10 @@ std::string windows_path(std::string_view host) {
   if (best_drive) {
     rest = std::string(host.substr(best_dir.size()));
   } else {
+    // Outside every mapped directory: a drive that is not mapped stands for `/`; the current
+    // one when it is such a drive.
     best_drive = current_drive();
+    for (char d = 'Z'; mapped_drive(best_drive) && d >= 'A'; --d) best_drive = d;
     rest = std::string(host);
   }
   std::string out(1, best_drive);

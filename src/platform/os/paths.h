@@ -34,7 +34,8 @@ std::string host_path(std::string_view windows_path);
 // The same without the case resolution (for names about to be created).
 std::string host_path_literal(std::string_view windows_path);
 // The best Windows form of a host path: X:\... under the mapped drive with the longest
-// matching directory, else the current drive's form of the absolute path.
+// matching directory, else the absolute path on a drive that is not mapped (the current one
+// when it is not mapped, else the last such letter).
 std::string windows_path(std::string_view host_path);
 
 // For each component of an absolute host path that does not exist as spelt, take the entry

@@ -45,6 +45,10 @@ TEST_F(Paths, DriveSeparatorsAndCase) {
   for (const auto& c : cases) EXPECT_EQ(host_path(c.win), c.host) << c.win;
   EXPECT_EQ(host_path_literal("C:\\APP"), r + "/APP");
   EXPECT_EQ(windows_path(r + "/App/Data"), "C:\\App\\Data");
+  // Outside every mapped directory the path goes on a drive that stands for the root.
+  const std::string outside = windows_path("/usr/share");
+  EXPECT_EQ(outside.substr(1), ":\\usr\\share");
+  EXPECT_EQ(host_path(outside), "/usr/share");
 }
 
 TEST_F(Paths, DriveSpecs) {
