@@ -56,9 +56,24 @@ std::string program_command(const std::vector<std::string>& words) {
   return line;
 }
 
-// run, exe: the program runs and the statement waits for it; $exstat its exit code.
+// The shell's exit code for a command it could not find.
+constexpr int kCommandNotFound = 127;
+
+// run, exe: the program runs and the statement waits for it; $exstat its exit code. A
+// program that is not found while a script of its name with ".sh" exists (beside it, or in
+// the current directory) runs that script through /bin/sh with the same arguments.
 Outcome cmd_run(Interpreter&, Statement& st) {
-  return done_with(os::run_command(program_command(words_of(st))).exit_code);
+  std::vector<std::string> words = words_of(st);
+  const int code = os::run_command(program_command(words)).exit_code;
+  if (code == kCommandNotFound && !words.empty()) {
+    const std::string script = host_of(words.front()) + ".sh";
+    if (os::file_exists(script) && !os::is_directory(script)) {
+      std::string line = "/bin/sh " + shell_quoted(script);
+      for (std::size_t i = 1; i < words.size(); ++i) line += " " + shell_quoted(os::internal_to_utf8(words[i]));
+      return done_with(os::run_command(line).exit_code);
+    }
+  }
+  return done_with(code);
 }
 
 // start: the program is started and the statement goes on; $exstat 0, or -1 when it

@@ -1,0 +1,1 @@
+echo "arg=$1" > sh_out.txt
