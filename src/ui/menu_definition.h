@@ -23,6 +23,7 @@ struct MenuItem {
   std::uint32_t key = 0; // the key an item with a mnemonic acts as (0 none)
   std::string mnemonic;
   std::string picture;
+  bool disabled = false; // greyed: shown, never chosen
 };
 
 struct MenuDefinition {

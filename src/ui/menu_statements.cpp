@@ -22,6 +22,7 @@
 #include "shell/config.h"
 #include "shell/run_error.h"
 #include "ui/choice_list.h"
+#include "ui/menu_bar.h"
 #include "ui/menu_file.h"
 #include "ui/pulldown_menu.h"
 
@@ -369,9 +370,52 @@ Outcome stmt_run_menu(Interpreter&, Statement& st) {
   return Outcome::next;
 }
 
+// .winmenu [current], the definition lines up to `$`: installs the program menu bar.
+Outcome stmt_winmenu(Interpreter& in, Statement& st) {
+  std::vector<std::string_view> lines;
+  const std::size_t after = read_definition(in, lines);
+  lang::skip_blanks(st.text, st.pos);
+  const std::string current = st.pos < st.text.size() ? lang::eval_string(st.text, st.pos) : std::string();
+  install_menu_bar(parse_menu_lines(lines), current);
+  in.jump_to({after, 0});
+  return Outcome::jump;
+}
+
+// .waitwinmenu name: enters the bar and waits for a choice; results as .pdmenw's.
+Outcome stmt_waitwinmenu(Interpreter&, Statement& st) {
+  const std::string name = target_name(st);
+  if (!menu_bar_installed()) raise_error(kErrMenuNotDefined);
+  store_pulldown(name, wait_menu_bar());
+  return Outcome::next;
+}
+
+// .gwinmenu name: the number of the item chosen since the last look (0: none).
+Outcome stmt_gwinmenu(Interpreter&, Statement& st) {
+  store_number(target_name(st), take_menu_bar_choice());
+  return Outcome::next;
+}
+
+// .ewinmenu value[, on]: enables (1, the default) or greys (0) the items with that value.
+Outcome stmt_ewinmenu(Interpreter&, Statement& st) {
+  const std::string value = lang::string_arg(st);
+  const bool on = lang::comma(st) ? lang::number_arg(st) != 0 : true;
+  store_number("$stav", enable_menu_bar_item(value, on) ? 1 : 0);
+  return Outcome::next;
+}
+
+Outcome stmt_dwinmenu(Interpreter&, Statement&) {
+  remove_menu_bar();
+  return Outcome::next;
+}
+
 }  // namespace
 
 void register_menu_statements() {
+  lang::set_handler(3, 59, stmt_winmenu);
+  lang::set_handler(3, 60, stmt_waitwinmenu);
+  lang::set_handler(3, 61, stmt_dwinmenu);
+  lang::set_handler(3, 62, stmt_ewinmenu);
+  lang::set_handler(3, 63, stmt_gwinmenu);
   lang::set_handler(10, 64, stmt_mm);
   lang::set_handler(6, 48, stmt_run_menu);
   lang::set_handler(2, 4, stmt_menu);

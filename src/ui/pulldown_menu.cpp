@@ -16,6 +16,7 @@ namespace telun::ui {
 namespace {
 
 constexpr unsigned kKeyEscape = 27;
+constexpr std::uint16_t kGreyed = 8;  // the foreground of a greyed item: dark grey
 
 std::uint16_t inverse(std::uint16_t a) {
   return static_cast<std::uint16_t>((a & 0xFF00) | ((a & 0x0F) << 4) | ((a >> 4) & 0x0F));
@@ -104,6 +105,7 @@ void Pulldown::draw(const OpenList& list) {
     if (!bar && !item.mnemonic.empty()) text += item.mnemonic + " ";
     if (!bar && has_children(list.items[k])) text += "> ";
     if (!bar) text.resize(static_cast<std::size_t>(std::max<int>(list.width, static_cast<int>(text.size()))), ' ');
+    if (item.disabled) attr = static_cast<std::uint16_t>((attr & 0xFFF0) | kGreyed);
     if (static_cast<int>(k) == list.current) attr = inverse(attr);
     const int row = bar ? 0 : static_cast<int>(k), col = bar ? list.item_cols[k] : 0;
     screen::write_text(row, col, reinterpret_cast<const unsigned char*>(text.data()), text.size(), attr, 0,
@@ -217,6 +219,10 @@ int Pulldown::find_hot(const OpenList& list, unsigned char letter) const {
 bool Pulldown::choose(PulldownResult& r) {
   const OpenList& top = lists_.back();
   const int item = top.items[top.current];
+  if (menu_.items[item].disabled) {
+    platform::host().beep();
+    return false;
+  }
   r.item = item + 1;
   r.value = menu_.items[item].value;
   r.text = plain_text(menu_.items[item]);
