@@ -2,20 +2,24 @@
 #include "shell/run_close.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/host.h"
 
 namespace telun::shell {
 namespace {
 
-std::atomic<bool> g_claimed{false};    // the first request wins
-std::atomic<bool> g_requested{false};  // set once the exit code is in place
+// Guards the host across a request: the run's end (and the host's destruction) waits for it.
+std::mutex g_mutex;
+bool g_accepting = true;  // until the run has ended
+std::atomic<bool> g_requested{false};
 std::atomic<int> g_exit_code{0};
 
 }  // namespace
 
 void request_run_close(int exit_code) {
-  if (g_claimed.exchange(true)) return;
+  std::lock_guard lock(g_mutex);
+  if (!g_accepting || g_requested) return;
   g_exit_code = exit_code;
   g_requested = true;
   platform::host().request_close(exit_code);
@@ -23,5 +27,10 @@ void request_run_close(int exit_code) {
 
 bool run_close_requested() { return g_requested; }
 int run_close_exit_code() { return g_exit_code; }
+
+void stop_run_close_requests() {
+  std::lock_guard lock(g_mutex);
+  g_accepting = false;
+}
 
 }  // namespace telun::shell

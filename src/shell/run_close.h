@@ -11,6 +11,10 @@ namespace telun::shell {
 // nothing.
 void request_run_close(int exit_code);
 
+// The run has ended: later requests change nothing and no longer touch the host, which may
+// go away.
+void stop_run_close_requests();
+
 // Whether the run was asked to close; the interpreter stops when it sees this.
 bool run_close_requested();
 // The exit code the close asked for (meaningful once run_close_requested()).

@@ -219,7 +219,9 @@ int run_time(const StartOptions& options) {
   }
   host.start_timer(kWindowTimer, std::chrono::milliseconds(100));
   g_exit_code = 0;
-  return host.exec([&cfg] { interpreter_main(cfg); });
+  const int code = host.exec([&cfg] { interpreter_main(cfg); });
+  stop_run_close_requests();
+  return code;
 }
 
 }  // namespace telun::shell

@@ -23,8 +23,12 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // What handled each crash signal before us (a sanitizer's report, or the default action).
 struct sigaction g_previous[NSIG];
 
-std::mutex g_mutex;  // guards g_on_signal and the one-time set-ups
-std::function<void(int)> g_on_signal;
+std::mutex g_mutex;  // guards signal_callback() and the one-time set-ups
+// Never destroyed: the watcher thread may still look at it while the process exits.
+std::function<void(int)>& signal_callback() {
+  static auto* f = new std::function<void(int)>;
+  return *f;
+}
 bool g_watching = false, g_crash_handlers = false;
 int g_pipe[2] = {-1, -1};
 std::atomic<bool> g_termination_seen{false};  // read by the handler on any thread
@@ -70,7 +74,7 @@ void watch_pipe() {
     std::function<void(int)> on_signal;
     {
       std::lock_guard lock(g_mutex);
-      on_signal = g_on_signal;
+      on_signal = signal_callback();
     }
     if (on_signal) on_signal(byte);
   }
@@ -88,7 +92,7 @@ void install(int signal_number, void (*handler)(int), struct sigaction* previous
 
 void watch_termination_signals(std::function<void(int signal_number)> on_signal) {
   std::lock_guard lock(g_mutex);
-  g_on_signal = std::move(on_signal);
+  signal_callback() = std::move(on_signal);
   if (g_watching || ::pipe2(g_pipe, O_CLOEXEC) != 0) return;
   g_watching = true;
   std::thread(watch_pipe).detach();

@@ -2,15 +2,13 @@
 #include "platform/tty/tty_colors.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
 namespace telun::platform {
 namespace {
 
-// xterm's default values of the 16 basic colours, in ANSI order.
-constexpr std::uint32_t kBasic[16] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
-                                      0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 // The six levels of each component in the 256-colour cube.
 constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
 
@@ -49,10 +47,14 @@ TtyColorMode color_mode_from(const char* term, const char* colorterm) {
 }
 
 int nearest_basic_color(std::uint32_t rgb) {
-  int best = 0;
-  for (int i = 1; i < 16; ++i)
-    if (distance(rgb, kBasic[i]) < distance(rgb, kBasic[best])) best = i;
-  return best;
+  // Nearest by distance would take pure blue for the normal blue of a terminal (whose bright
+  // blue is a light blue): the screen's normal and bright colours must stay apart.
+  const int r = red(rgb), g = green(rgb), b = blue(rgb);
+  const int high = std::max({r, g, b}), low = std::min({r, g, b});
+  if (high < 0x40) return 0;
+  if (high - low < 0x20) return high < 0xA0 ? 8 : high < 0xE8 ? 7 : 15;  // greys by lightness
+  const int bits = (r > high / 2 ? 1 : 0) | (g > high / 2 ? 2 : 0) | (b > high / 2 ? 4 : 0);
+  return high > 0xD0 ? 8 + bits : bits;
 }
 
 int nearest_palette_color(std::uint32_t rgb) {

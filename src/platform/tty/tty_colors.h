@@ -13,8 +13,9 @@ enum class TtyColorMode { basic16, palette256, true_color };
 // basic colours. Either value may be null (not set).
 TtyColorMode color_mode_from(const char* term, const char* colorterm);
 
-// The nearest of the 16 basic colours (0..7 normal, 8..15 bright, xterm's default values) and of
-// the 256-colour palette (its 6 × 6 × 6 cube and grey ramp, 16..255) to a 0xRRGGBB colour.
+// The basic colour (ANSI numbering: 0..7 normal, 8..15 bright) of a 0xRRGGBB colour: greys by
+// their lightness, other colours by their strong components, bright when the strongest is
+// above 0xD0. The nearest entry of the 256-colour palette (its 6 × 6 × 6 cube and grey ramp).
 int nearest_basic_color(std::uint32_t rgb);
 int nearest_palette_color(std::uint32_t rgb);
 
