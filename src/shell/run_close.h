@@ -8,7 +8,8 @@ namespace telun::shell {
 // returns), the interpreter stops at its next statement check, and the usual end of the run
 // follows on the interpreter thread (files closed, the history file written). The run then
 // ends with `exit_code`. Any thread may call it (not a signal handler); later calls change
-// nothing.
+// nothing. The host's request_close runs inside the call, so it must not wait for the thread
+// that calls (a host's main thread may be the caller).
 void request_run_close(int exit_code);
 
 // The run has ended: later requests change nothing and no longer touch the host, which may

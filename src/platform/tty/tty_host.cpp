@@ -174,8 +174,6 @@ bool TtyKeyDecoder::decode_one() {
 
 namespace {
 
-// Why the main thread was woken (the byte written to the wake pipe).
-constexpr char kWakeClose = 1, kWakePaint = 3;
 // The painter paints at most this often while the program keeps drawing.
 constexpr auto kFrameInterval = std::chrono::milliseconds(15);
 // How long the main thread sleeps in poll when nothing happens.
@@ -243,16 +241,18 @@ void TtyHost::set_title(std::string_view utf8) { write_out("\x1b]0;" + std::stri
 
 PixelRect TtyHost::window_rect() const { return {0, 0, screen_width(), screen_height()}; }
 
-void TtyHost::wake_main_thread(char why) {
+// A byte in the wake pipe ends the main thread's poll.
+void TtyHost::wake_main_thread() {
   if (wake_pipe_[1] >= 0) {
-    [[maybe_unused]] const ssize_t n = ::write(wake_pipe_[1], &why, 1);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_pipe_[1], &byte, 1);
   }
 }
 
 void TtyHost::request_close(int exit_code) {
   exit_code_ = exit_code;
   queue_.close();
-  wake_main_thread(kWakeClose);
+  wake_main_thread();
 }
 
 // Runs on the thread that drew: the copy of the screen is taken here, never by the painter.
@@ -273,7 +273,7 @@ void TtyHost::set_caret(const Caret& caret) {
 }
 
 void TtyHost::ask_for_paint() {
-  if (!dirty_.exchange(true)) wake_main_thread(kWakePaint);
+  if (!dirty_.exchange(true)) wake_main_thread();
 }
 
 void TtyHost::beep() { write_out("\x07"); }
@@ -405,7 +405,7 @@ int TtyHost::exec(const std::function<void()>& interpreter) {
   std::thread thread([&] {
     interpreter();
     finished = true;
-    wake_main_thread(kWakeClose);
+    wake_main_thread();
   });
   // The main thread reads the keys and paints what the interpreter draws, at most once a frame.
   auto last_paint = std::chrono::steady_clock::now() - kFrameInterval;

@@ -78,7 +78,7 @@ class TtyHost : public Host {
   void paint(bool whole);
   void write_out(const std::string& text);
   void read_terminal(int wait_ms);
-  void wake_main_thread(char why);
+  void wake_main_thread();
 
   // Guarded by draw_mutex_: written by the interpreter thread, read by the painter.
   std::mutex draw_mutex_;
