@@ -1,8 +1,7 @@
 // run.cpp — chooses the host, starts the run time, writes the end-of-run outputs.
 #include "app/run.h"
 
-#include <unistd.h>
-
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -12,6 +11,8 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
+#include "platform/os/signals.h"
+#include "shell/run_close.h"
 #include "shell/startup.h"
 
 namespace telun::app {
@@ -64,14 +65,18 @@ int run(const HostOptions& options, const char* argv0) {
   }
   if (use_tty) {
     auto tty = std::make_unique<platform::TtyHost>();
-    tty->set_screen_provider(entry_hooks().tty_screen);
+    tty->set_screen_updater(entry_hooks().tty_screen);
     tty->set_interrupt_handler(entry_hooks().interrupt);
+    tty->set_hang_up_handler([] { shell::request_run_close(shell::signal_exit_code(SIGHUP)); });
     platform::set_host(std::move(tty));
   } else {
     auto host = std::make_unique<platform::HeadlessHost>(headless);
     host->push_input(keys);
     platform::set_host(std::move(host));
   }
+
+  // SIGTERM and SIGHUP end the run as closing the window does: files closed, history written.
+  os::watch_termination_signals([](int signal_number) { shell::request_run_close(shell::signal_exit_code(signal_number)); });
 
   shell::StartOptions start;
   start.arguments.push_back(argv0);

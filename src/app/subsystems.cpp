@@ -53,7 +53,7 @@ void wire_screen() {
   };
   shell::add_run_hooks(std::move(run));
   entry_hooks().screen_text = screen::dump_text;
-  entry_hooks().tty_screen = screen::terminal_view;
+  entry_hooks().tty_screen = screen::update_terminal_view;
   entry_hooks().write_png = screen::write_png;
 }
 

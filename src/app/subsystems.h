@@ -14,7 +14,7 @@ struct EntryHooks {
   std::function<std::string()> screen_text;                  // the cell buffer as UTF-8 lines
   std::function<bool(const std::string& path)> write_png;    // the canvas as a PNG file
   std::function<int(const std::string& path, std::FILE* out, std::FILE* err)> table_info;
-  platform::TtyScreenProvider tty_screen;                    // the cells as the terminal shows them
+  platform::TtyScreenUpdater tty_screen;                     // the cells as the terminal shows them
   std::function<void()> interrupt;                           // Ctrl-C typed on the terminal
 };
 EntryHooks& entry_hooks();

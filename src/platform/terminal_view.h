@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/host.h"
+
 namespace telun::platform {
 
 // What the terminal shows: one cell per character of the screen.
@@ -19,8 +21,12 @@ struct TtyScreen {
   int columns = 0, rows = 0;
   int cell_width = 8, cell_height = 16;  // pixels, to place the caret
   std::vector<TtyCell> cells;            // rows × columns
+  std::vector<std::uint32_t> palette;    // the canvas colour table the cells were taken with
 };
 
-using TtyScreenProvider = std::function<TtyScreen()>;
+// Brings the host's copy of the screen up to date after the canvas changed inside `dirty`.
+// The host calls it from canvas_changed, on the thread that drew, under its draw lock: the
+// screen is read only by the thread that writes it.
+using TtyScreenUpdater = std::function<void(TtyScreen& view, const PixelRect& dirty)>;
 
 }  // namespace telun::platform

@@ -1,6 +1,8 @@
 // screen_dump.cpp — the cell buffer as UTF-8 text or terminal cells, the canvas as a PNG file.
 #include "screen/screen_dump.h"
 
+#include <algorithm>
+
 #include "platform/os/files.h"
 #include "platform/os/text.h"
 #include "screen/kamenicky.h"
@@ -32,27 +34,57 @@ std::string dump_text() {
   return out;
 }
 
-platform::TtyScreen terminal_view() {
-  Screen& s = screen();
-  const platform::CanvasView view = s.canvas.view();
+namespace {
+
+// Converts the cells of rows r0..r1 and columns c0..c1 (exclusive ends) into the view.
+void convert_cells(Screen& s, platform::TtyScreen& view, int r0, int r1, int c0, int c1) {
+  const platform::CanvasView canvas = s.canvas.view();
   auto rgb = [&](std::uint32_t value) {
-    return view.bits_per_pixel == 24 || view.palette == nullptr ? value & 0xFFFFFF : view.palette[value & 255];
+    return canvas.bits_per_pixel == 24 || canvas.palette == nullptr ? value & 0xFFFFFF : canvas.palette[value & 255];
   };
-  platform::TtyScreen out;
-  out.columns = s.columns;
-  out.rows = s.rows;
-  out.cell_width = s.cell_w;
-  out.cell_height = s.cell_h;
-  out.cells.resize(static_cast<std::size_t>(out.columns) * out.rows);
-  for (int r = 0; r < out.rows; ++r)
-    for (int c = 0; c < out.columns; ++c) {
+  for (int r = r0; r < r1; ++r)
+    for (int c = c0; c < c1; ++c) {
       const Cell& cell = *s.cell(r, c);
-      platform::TtyCell& t = out.cells[static_cast<std::size_t>(r) * out.columns + c];
+      platform::TtyCell& t = view.cells[static_cast<std::size_t>(r) * view.columns + c];
       t.ch = shown_char(cell);
       t.fg = rgb(s.canvas.attribute_pixel(cell.attribute, false));
       t.bg = rgb(s.canvas.attribute_pixel(cell.attribute, true));
     }
-  return out;
+}
+
+// Whether the view's colour table still matches the canvas's; refreshes it when not.
+bool same_palette(const platform::CanvasView& canvas, platform::TtyScreen& view) {
+  if (canvas.bits_per_pixel == 24 || canvas.palette == nullptr) {
+    const bool same = view.palette.empty();
+    view.palette.clear();
+    return same;
+  }
+  if (view.palette.size() == 256 && std::equal(view.palette.begin(), view.palette.end(), canvas.palette)) return true;
+  view.palette.assign(canvas.palette, canvas.palette + 256);
+  return false;
+}
+
+}  // namespace
+
+void update_terminal_view(platform::TtyScreen& view, const platform::PixelRect& dirty) {
+  Screen& s = screen();
+  const int columns = s.columns, rows = s.rows;
+  const bool same_palette_now = same_palette(s.canvas.view(), view);
+  if (!same_palette_now || view.columns != columns || view.rows != rows || view.cell_width != s.cell_w ||
+      view.cell_height != s.cell_h) {
+    view.columns = columns;
+    view.rows = rows;
+    view.cell_width = s.cell_w;
+    view.cell_height = s.cell_h;
+    view.cells.assign(static_cast<std::size_t>(columns) * rows, platform::TtyCell{});
+    convert_cells(s, view, 0, rows, 0, columns);
+    return;
+  }
+  if (dirty.empty() || s.cell_w <= 0 || s.cell_h <= 0) return;
+  // One cell more each way: in window-font mode a cell's text may start in the row above.
+  const int c0 = std::max(0, dirty.x / s.cell_w - 1), c1 = std::min(columns, (dirty.x + dirty.width + s.cell_w - 1) / s.cell_w + 1);
+  const int r0 = std::max(0, dirty.y / s.cell_h - 1), r1 = std::min(rows, (dirty.y + dirty.height + s.cell_h - 1) / s.cell_h + 1);
+  convert_cells(s, view, r0, r1, c0, c1);
 }
 
 bool write_png(const std::string& path) {

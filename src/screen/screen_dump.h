@@ -10,8 +10,10 @@ namespace telun::screen {
 
 // The cell buffer as UTF-8 text, one line per row, each ending in "\n", trailing blanks removed.
 std::string dump_text();
-// The cells with their characters and colours, as the terminal host shows them.
-platform::TtyScreen terminal_view();
+// Brings a terminal host's copy of the cells (characters and colours) up to date after the
+// canvas changed inside `dirty`: those cells only, or all of them when the screen's size or
+// colour table changed since. Runs on the thread that draws, so it reads the screen safely.
+void update_terminal_view(platform::TtyScreen& view, const platform::PixelRect& dirty);
 // The canvas as a PNG picture (8-bit RGB, deflated through zlib); false when it cannot be written.
 bool write_png(const std::string& path);
 

@@ -19,6 +19,7 @@
 #include "shell/command_line.h"
 #include "shell/function_keys.h"
 #include "shell/init_file.h"
+#include "shell/run_close.h"
 #include "shell/run_error.h"
 #include "shell/station_files.h"
 
@@ -101,7 +102,7 @@ void interpreter_main(RunConfig& config) {
   for (const auto& h : g_run_hooks)
     if (h.end_of_run) h.end_of_run();
   shut_down(config);
-  platform::host().request_close(g_exit_code);
+  platform::host().request_close(run_close_requested() ? run_close_exit_code() : g_exit_code);
 }
 
 }  // namespace
@@ -218,7 +219,9 @@ int run_time(const StartOptions& options) {
   }
   host.start_timer(kWindowTimer, std::chrono::milliseconds(100));
   g_exit_code = 0;
-  return host.exec([&cfg] { interpreter_main(cfg); });
+  const int code = host.exec([&cfg] { interpreter_main(cfg); });
+  stop_run_close_requests();
+  return code;
 }
 
 }  // namespace telun::shell

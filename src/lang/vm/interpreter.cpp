@@ -20,6 +20,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/system_info.h"
+#include "shell/run_close.h"
 #include "shell/run_error.h"
 
 namespace telun::lang {
@@ -371,6 +372,7 @@ void Interpreter::check_limits() {
     run_ended = true;
   }
   if (run_options().break_enabled && break_requested()) run_ended = true;
+  if (shell::run_close_requested()) run_ended = true;  // a signal, or the window closed
 }
 
 inline __attribute__((always_inline)) Outcome Interpreter::execute(Statement& st) {

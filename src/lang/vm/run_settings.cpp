@@ -12,6 +12,7 @@
 #include "lang/compile/statement_text.h"
 #include "lang/value/system_vars.h"
 #include "platform/os/clock.h"
+#include "shell/run_close.h"
 #include "shell/run_error.h"
 
 namespace telun::lang {
@@ -69,6 +70,7 @@ Outcome stmt_delay(Interpreter& in, Statement& st) {
   const std::int64_t end = os::monotonic_ms() + n * 10;
   for (std::int64_t now = os::monotonic_ms(); now < end; now = os::monotonic_ms()) {
     if (run_options().break_enabled && break_pending()) break;
+    if (shell::run_close_requested()) break;
     if (in.time_limit_ms != 0 && now >= in.time_limit_ms) break;
     const auto slice = std::chrono::milliseconds(std::min<std::int64_t>(end - now, 100));
     if (!timing().stop_on_key) {

@@ -1,17 +1,19 @@
-// tty_host.cpp — raw terminal mode, diff redraw with ANSI sequences, key decoding.
+// tty_host.cpp — key decoding, and the host: the painter on the main thread, input, message boxes.
 #include "platform/tty/tty_host.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "platform/host_input.h"
 #include "platform/os/text.h"
+#include "platform/tty/tty_terminal.h"
 
 namespace telun::platform {
 namespace {
@@ -78,26 +80,6 @@ std::uint32_t letter_key(char c, int m) {
     case 'P': case 'Q': case 'R': case 'S': return function_key(c - 'P' + 1, m);
     case 'Z': return 271;  // Shift+Tab
     default: return 0;
-  }
-}
-
-std::string sgr(std::uint32_t fg, std::uint32_t bg) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "\x1b[38;2;%u;%u;%u;48;2;%u;%u;%um", (fg >> 16) & 255, (fg >> 8) & 255, fg & 255,
-                (bg >> 16) & 255, (bg >> 8) & 255, bg & 255);
-  return buf;
-}
-
-std::string move_to(int row, int col) { return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H"; }
-
-void terminal_size(int& columns, int& rows) {
-  winsize ws{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-    columns = ws.ws_col;
-    rows = ws.ws_row;
-  } else {
-    columns = 80;
-    rows = 25;
   }
 }
 
@@ -190,19 +172,58 @@ bool TtyKeyDecoder::decode_one() {
 
 // --- the host -------------------------------------------------------------------------------
 
+namespace {
+
+// The painter paints at most this often while the program keeps drawing.
+constexpr auto kFrameInterval = std::chrono::milliseconds(15);
+// How long the main thread sleeps in poll when nothing happens.
+constexpr int kIdleWaitMs = 40;
+
+// The lines of a message box: caption, blank, text lines, blank, the keys that answer it.
+std::vector<std::string> box_lines(const MessageBox& box) {
+  static constexpr const char* kLabels[] = {"[Enter] OK", "[Enter] OK  [Esc] Storno", "[A]no  [N]e",
+                                            "[A]no  [N]e  [Esc] Storno", "[Enter] Znovu  [Esc] Storno",
+                                            "[P]řerušit  [Z]novu  [I]gnorovat"};
+  std::vector<std::string> lines = {box.caption, ""};
+  std::string rest = box.text;
+  for (std::size_t nl; (nl = rest.find('\n')) != std::string::npos; rest.erase(0, nl + 1)) lines.push_back(rest.substr(0, nl));
+  lines.push_back(rest);
+  lines.push_back("");
+  lines.push_back(kLabels[static_cast<int>(box.buttons)]);
+  return lines;
+}
+
+// The answer a key gives to a box; nullopt for a key that does not answer it.
+std::optional<MessageAnswer> answer_of(const MessageBox& box, std::uint32_t k) {
+  const bool yes_no = box.buttons == MessageButtons::yes_no || box.buttons == MessageButtons::yes_no_cancel;
+  if (k == 13)
+    return yes_no ? (box.default_button == 1 ? MessageAnswer::no : MessageAnswer::yes)
+           : box.buttons == MessageButtons::retry_cancel ? MessageAnswer::retry
+                                                          : MessageAnswer::ok;
+  if (k == 27) return box.buttons == MessageButtons::yes_no ? MessageAnswer::no : MessageAnswer::cancel;
+  if (yes_no && (k == 'a' || k == 'A' || k == 'y' || k == 'Y')) return MessageAnswer::yes;
+  if (yes_no && (k == 'n' || k == 'N')) return MessageAnswer::no;
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool TtyHost::available() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
 
-TtyHost::TtyHost() {
+TtyHost::TtyHost() : color_mode_(color_mode_from(std::getenv("TERM"), std::getenv("COLORTERM"))) {
   if (::pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
 }
 
 TtyHost::~TtyHost() {
-  leave_terminal();
+  if (taken_) give_terminal_back();
   for (int fd : wake_pipe_)
     if (fd >= 0) ::close(fd);
 }
 
-void TtyHost::set_screen_provider(TtyScreenProvider provider) { provider_ = std::move(provider); }
+void TtyHost::set_screen_updater(TtyScreenUpdater updater) {
+  std::lock_guard lock(draw_mutex_);
+  updater_ = std::move(updater);
+}
 
 int TtyHost::screen_width() const {
   int columns, rows;
@@ -220,88 +241,80 @@ void TtyHost::set_title(std::string_view utf8) { write_out("\x1b]0;" + std::stri
 
 PixelRect TtyHost::window_rect() const { return {0, 0, screen_width(), screen_height()}; }
 
-void TtyHost::request_close(int exit_code) {
-  exit_code_ = exit_code;
-  queue_.close();
-  // Ends the main thread's poll at once.
+// A byte in the wake pipe ends the main thread's poll.
+void TtyHost::wake_main_thread() {
   if (wake_pipe_[1] >= 0) {
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wake_pipe_[1], &c, 1);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_pipe_[1], &byte, 1);
   }
 }
 
-void TtyHost::canvas_changed(const CanvasView&, const PixelRect&) { dirty_ = true; }
+void TtyHost::request_close(int exit_code) {
+  exit_code_ = exit_code;
+  queue_.close();
+  wake_main_thread();
+}
+
+// Runs on the thread that drew: the copy of the screen is taken here, never by the painter.
+void TtyHost::canvas_changed(const CanvasView&, const PixelRect& dirty) {
+  {
+    std::lock_guard lock(draw_mutex_);
+    if (updater_) updater_(screen_, dirty);
+  }
+  ask_for_paint();
+}
 
 void TtyHost::set_caret(const Caret& caret) {
-  std::lock_guard lock(draw_mutex_);
-  caret_ = caret;
-  dirty_ = true;
+  {
+    std::lock_guard lock(draw_mutex_);
+    caret_ = caret;
+  }
+  ask_for_paint();
+}
+
+void TtyHost::ask_for_paint() {
+  if (!dirty_.exchange(true)) wake_main_thread();
 }
 
 void TtyHost::beep() { write_out("\x07"); }
 
 void TtyHost::write_out(const std::string& text) {
+  std::lock_guard lock(out_mutex_);
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
 }
 
-void TtyHost::enter_terminal() {
-  if (raw_ || ::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-  termios raw = saved_;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | ISTRIP);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN | ISIG);
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  raw_ = true;
-  write_out("\x1b[?1049h\x1b[?25l\x1b[2J");  // alternate screen, caret hidden, cleared
-}
-
-void TtyHost::leave_terminal() {
-  if (!raw_) return;
-  write_out("\x1b[0m\x1b[?25h\x1b[?1049l");
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-  raw_ = false;
-}
-
-void TtyHost::redraw(bool full) {
-  if (!provider_) return;
-  std::lock_guard lock(draw_mutex_);
+// The main thread paints what the copy of the screen holds, with a message box over it.
+void TtyHost::paint(bool whole) {
   dirty_ = false;
-  const TtyScreen screen = provider_();
-  int term_columns, term_rows;
-  terminal_size(term_columns, term_rows);
-  const int columns = std::min(screen.columns, term_columns), rows = std::min(screen.rows, term_rows);
-  if (full || columns != shown_columns_ || rows != shown_rows_) {
-    shown_.assign(static_cast<std::size_t>(columns) * rows, TtyCell{0, 0xFFFFFFFF, 0xFFFFFFFF});
-    shown_columns_ = columns;
-    shown_rows_ = rows;
+  int columns, rows;
+  terminal_size(columns, rows);
+  TtyFrame next;
+  Caret caret;
+  bool box_up;
+  int cell_w, cell_h;
+  {
+    std::lock_guard lock(draw_mutex_);
+    next = frame_of(screen_, columns, rows);
+    box_up = !box_lines_.empty();
+    if (box_up) draw_box(next, box_lines_);
+    caret = caret_;
+    cell_w = screen_.cell_width, cell_h = screen_.cell_height;
   }
   std::string out = "\x1b[?25l";
-  std::uint32_t fg = 0xFFFFFFFF, bg = 0xFFFFFFFF;
-  for (int r = 0; r < rows; ++r) {
-    int next_col = -1;
-    for (int c = 0; c < columns; ++c) {
-      const TtyCell& cell = screen.cells[static_cast<std::size_t>(r) * screen.columns + c];
-      TtyCell& was = shown_[static_cast<std::size_t>(r) * columns + c];
-      if (cell == was) continue;
-      was = cell;
-      if (next_col != c) out += move_to(r, c);
-      if (cell.fg != fg || cell.bg != bg) {
-        out += sgr(cell.fg, cell.bg);
-        fg = cell.fg, bg = cell.bg;
-      }
-      os::append_utf8(out, cell.ch < 0x20 ? U' ' : cell.ch);
-      next_col = c + 1;
-    }
+  if (whole) {
+    out += "\x1b[0m\x1b[2J";
+    shown_ = {};
   }
-  if (caret_.shape != CaretShape::hidden && screen.cell_width > 0 && screen.cell_height > 0) {
-    out += move_to(caret_.y / screen.cell_height, caret_.x / screen.cell_width);
-    out += "\x1b[?25h";
+  out += paint_changes(shown_, next, color_mode_);
+  if (!box_up && caret.shape != CaretShape::hidden && cell_w > 0 && cell_h > 0) {
+    const int row = caret.y / cell_h, column = caret.x / cell_w;
+    if (row < next.rows && column < next.columns) out += move_to(row, column) + "\x1b[?25h";
   }
   write_out(out);
 }
@@ -310,21 +323,24 @@ void TtyHost::redraw(bool full) {
 // Ctrl-C also raises the break at once, while a program runs without reading keys.
 void TtyHost::read_terminal(int wait_ms) {
   if (decoder_.pending_escape()) wait_ms = std::min(wait_ms, 50);
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
-  const int n = ::poll(fds, wake_pipe_[0] >= 0 ? 2 : 1, wait_ms);
-  if (n > 0 && (fds[1].revents & POLLIN)) {
+  pollfd fds[2] = {{wake_pipe_[0], POLLIN, 0}, {terminal_gone_ ? -1 : STDIN_FILENO, POLLIN, 0}};
+  const int n = ::poll(fds, 2, wait_ms);
+  if (n > 0 && (fds[0].revents & POLLIN)) {
     char drain[64];
     while (::read(wake_pipe_[0], drain, sizeof drain) > 0) {
     }
   }
-  if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP))) {
+  if (n > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
     char buf[256];
     const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (got <= 0) {
-      request_close(exit_code_);  // the terminal went away
+    if (got <= 0 && !(got < 0 && (errno == EINTR || errno == EAGAIN))) {
+      // The terminal went away: nobody can type or see any more.
+      terminal_gone_ = true;
+      queue_.close();
+      if (hang_up_) hang_up_();
       return;
     }
-    decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)));
+    if (got > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)));
   } else if (n == 0 && decoder_.pending_escape()) {
     decoder_.flush_escape();
   }
@@ -334,92 +350,83 @@ void TtyHost::read_terminal(int wait_ms) {
   }
 }
 
-std::optional<InputEvent> TtyHost::wait_input(std::chrono::milliseconds timeout) {
-  // Before waiting, show what the program drew.
-  return queue_.wait(timeout, [this] {
-    if (dirty_ && !modal_) redraw(false);
-  });
-}
+std::optional<InputEvent> TtyHost::wait_input(std::chrono::milliseconds timeout) { return queue_.wait(timeout); }
 
 void TtyHost::wake_input() { queue_.wake(); }
 
 void TtyHost::start_timer(int id, std::chrono::milliseconds interval) { queue_.timers().start(id, interval); }
 void TtyHost::stop_timer(int id) { queue_.timers().stop(id); }
 
-void TtyHost::set_clipboard(std::string_view text_utf8, std::string_view) { clipboard_ = text_utf8; }
-std::string TtyHost::clipboard_text() const { return clipboard_; }
+void TtyHost::set_clipboard(std::string_view text_utf8, std::string_view) {
+  std::lock_guard lock(clipboard_mutex_);
+  clipboard_ = text_utf8;
+}
 
+std::string TtyHost::clipboard_text() const {
+  std::lock_guard lock(clipboard_mutex_);
+  return clipboard_;
+}
+
+// The box is part of what the painter paints (under the draw lock), until it is answered.
 MessageAnswer TtyHost::message_box(const MessageBox& box) {
-  static constexpr const char* kLabels[] = {"[Enter] OK", "[Enter] OK  [Esc] Storno", "[A]no  [N]e",
-                                            "[A]no  [N]e  [Esc] Storno", "[Enter] Znovu  [Esc] Storno",
-                                            "[P]řerušit  [Z]novu  [I]gnorovat"};
-  if (!raw_) {
+  if (!taken_) {
     std::fprintf(stderr, "[%s] %s\n", box.caption.c_str(), box.text.c_str());
     return MessageAnswer::ok;
   }
-  // The screen first, so that its first paint does not cover the box; then no paint until
-  // the box is answered.
-  redraw(false);
-  modal_ = true;
-  int columns, rows;
-  terminal_size(columns, rows);
-  const std::string buttons = kLabels[static_cast<int>(box.buttons)];
-  std::vector<std::string> lines = {box.caption, ""};
-  std::string rest = box.text;
-  for (std::size_t nl; (nl = rest.find('\n')) != std::string::npos; rest.erase(0, nl + 1)) lines.push_back(rest.substr(0, nl));
-  lines.push_back(rest);
-  lines.push_back("");
-  lines.push_back(buttons);
-  std::size_t width = 0;
-  for (const auto& l : lines) {
-    std::size_t pos = 0, n = 0;
-    while (pos < l.size()) os::decode_utf8(l, pos), ++n;
-    width = std::max(width, n);
+  {
+    std::lock_guard lock(draw_mutex_);
+    box_lines_ = box_lines(box);
   }
-  const int w = static_cast<int>(std::min<std::size_t>(width + 4, static_cast<std::size_t>(columns)));
-  const int top = std::max(0, (rows - static_cast<int>(lines.size()) - 2) / 2), left = std::max(0, (columns - w) / 2);
-  std::string out = sgr(0x000000, 0xC0C0C0);
-  for (int r = 0; r < static_cast<int>(lines.size()) + 2; ++r) {
-    out += move_to(top + r, left) + std::string(static_cast<std::size_t>(w), ' ');
-    if (r >= 1 && r <= static_cast<int>(lines.size())) out += move_to(top + r, left + 2) + lines[r - 1];
-  }
-  if (box.beep) out += "\x07";
-  write_out(out);
+  ask_for_paint();
+  if (box.beep) beep();
   MessageAnswer answer = MessageAnswer::ok;
-  for (bool done = false; !done;) {
+  for (;;) {
     const auto ev = wait_input(std::chrono::milliseconds(1000));
     if (!ev) continue;
     if (ev->kind == InputKind::close) break;
     if (ev->kind != InputKind::key) continue;
-    const std::uint32_t k = ev->key_code;
-    const auto yes_no = box.buttons == MessageButtons::yes_no || box.buttons == MessageButtons::yes_no_cancel;
-    done = true;
-    if (k == 13) answer = yes_no ? (box.default_button == 1 ? MessageAnswer::no : MessageAnswer::yes)
-                                 : box.buttons == MessageButtons::retry_cancel ? MessageAnswer::retry : MessageAnswer::ok;
-    else if (k == 27) answer = box.buttons == MessageButtons::yes_no ? MessageAnswer::no : MessageAnswer::cancel;
-    else if (yes_no && (k == 'a' || k == 'A' || k == 'y' || k == 'Y')) answer = MessageAnswer::yes;
-    else if (yes_no && (k == 'n' || k == 'N')) answer = MessageAnswer::no;
-    else done = false;
+    if (const auto a = answer_of(box, ev->key_code)) {
+      answer = *a;
+      break;
+    }
   }
-  modal_ = false;
-  redraw(true);
+  {
+    std::lock_guard lock(draw_mutex_);
+    box_lines_.clear();
+  }
+  ask_for_paint();
   return answer;
 }
 
 int TtyHost::exec(const std::function<void()>& interpreter) {
-  enter_terminal();
+  taken_ = take_terminal();
+  watch_resizes(wake_pipe_[1]);
   std::atomic<bool> finished{false};
   std::thread thread([&] {
     interpreter();
     finished = true;
+    wake_main_thread();
   });
-  // The main thread reads the keys and paints what the interpreter draws.
+  // The main thread reads the keys and paints what the interpreter draws, at most once a frame.
+  auto last_paint = std::chrono::steady_clock::now() - kFrameInterval;
+  bool whole = true;
   while (!finished) {
-    read_terminal(40);
-    if (dirty_ && !finished && !modal_) redraw(false);
+    int wait_ms = kIdleWaitMs;
+    if (dirty_ || whole) {
+      const auto due = last_paint + kFrameInterval - std::chrono::steady_clock::now();
+      wait_ms = static_cast<int>(std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(due).count()));
+    }
+    read_terminal(wait_ms);
+    if (resized()) whole = true;  // drawn again at the new size; the screen keeps its own
+    if ((dirty_ || whole) && !finished && std::chrono::steady_clock::now() >= last_paint + kFrameInterval) {
+      paint(whole);
+      whole = false;
+      last_paint = std::chrono::steady_clock::now();
+    }
   }
   thread.join();
-  leave_terminal();
+  unwatch_resizes();
+  if (taken_.exchange(false)) give_terminal_back();
   return exit_code_;
 }
 

@@ -1,8 +1,6 @@
-// tty_host.h — the terminal host: the character screen drawn with UTF-8 and 24-bit ANSI
-// colours, keys decoded from the terminal's escape sequences.
+// tty_host.h — the terminal host: the character screen drawn with UTF-8 and ANSI colours (16,
+// 256 or 24-bit, as the terminal has them), keys decoded from the terminal's escape sequences.
 #pragma once
-
-#include <termios.h>
 
 #include <atomic>
 #include <functional>
@@ -14,6 +12,8 @@
 #include "platform/host.h"
 #include "platform/host_input.h"
 #include "platform/terminal_view.h"
+#include "platform/tty/tty_colors.h"
+#include "platform/tty/tty_frame.h"
 
 namespace telun::platform {
 
@@ -32,6 +32,8 @@ class TtyKeyDecoder {
   std::vector<InputEvent> events_;
 };
 
+// The host's main thread reads the keys and paints; the interpreter thread only updates the
+// host's copy of the screen (under the draw lock, in canvas_changed) and asks for a paint.
 class TtyHost : public Host {
  public:
   TtyHost();
@@ -39,9 +41,13 @@ class TtyHost : public Host {
 
   // True when standard input and output are terminals the host can take over.
   static bool available();
-  void set_screen_provider(TtyScreenProvider provider);
+  // How the host's copy of the screen is brought up to date (called from canvas_changed).
+  void set_screen_updater(TtyScreenUpdater updater);
   // Called on the main thread when Ctrl-C is typed (the key is queued as well).
   void set_interrupt_handler(std::function<void()> handler) { interrupt_ = std::move(handler); }
+  // Called on the main thread when the terminal goes away (end of input).
+  void set_hang_up_handler(std::function<void()> handler) { hang_up_ = std::move(handler); }
+  TtyColorMode color_mode() const { return color_mode_; }
 
   std::string_view name() const override { return "tty"; }
   int screen_width() const override;
@@ -68,27 +74,32 @@ class TtyHost : public Host {
   int exec(const std::function<void()>& interpreter) override;
 
  private:
-  void enter_terminal();
-  void leave_terminal();
-  void redraw(bool full);
+  void ask_for_paint();
+  void paint(bool whole);
   void write_out(const std::string& text);
   void read_terminal(int wait_ms);
+  void wake_main_thread();
 
-  TtyScreenProvider provider_;
+  // Guarded by draw_mutex_: written by the interpreter thread, read by the painter.
   std::mutex draw_mutex_;
-  std::vector<TtyCell> shown_;
-  int shown_columns_ = 0, shown_rows_ = 0;
-  std::atomic<bool> dirty_{true};
-  std::atomic<bool> modal_{false};  // a message box is up: no paint over it
+  TtyScreenUpdater updater_;
+  TtyScreen screen_;
   Caret caret_;
-  int cell_width_ = 8, cell_height_ = 16;
+  std::vector<std::string> box_lines_;  // a message box is up when not empty
+  std::atomic<bool> dirty_{true};
 
-  termios saved_{};
-  bool raw_ = false;
+  // The painter's own (main thread).
+  TtyFrame shown_;
+  TtyColorMode color_mode_ = TtyColorMode::basic16;
+  std::mutex out_mutex_;  // one writer of the terminal at a time
+
+  std::atomic<bool> taken_{false};
+  bool terminal_gone_ = false;  // main thread
   int wake_pipe_[2] = {-1, -1};
   TtyKeyDecoder decoder_;  // main thread only
   InputQueue queue_;
-  std::function<void()> interrupt_;
+  std::function<void()> interrupt_, hang_up_;
+  mutable std::mutex clipboard_mutex_;
   std::string clipboard_;
   std::atomic<int> exit_code_{0};
 };
