@@ -170,16 +170,18 @@ namespace {
 // The list's window, closed whatever way the list ends.
 class ListWindow {
  public:
-  explicit ListWindow(const screen::WindowLayout& layout)
-      : previous_(screen::current_window_number()), number_(screen::open_window(layout)) {}
+  ListWindow(const screen::WindowLayout& layout, bool keep)
+      : previous_(screen::current_window_number()), number_(screen::open_window(layout)), keep_(keep) {}
   ~ListWindow() {
-    if (number_ >= 0) screen::close_windows_down_to(number_);
+    if (number_ >= 0 && !keep_) screen::close_windows_down_to(number_);
     screen::select_window(previous_);
   }
   bool open() const { return number_ >= 0; }
+  int number() const { return number_; }
 
  private:
   int previous_, number_;
+  bool keep_;
 };
 
 void draw_items(const ChoiceState& state, int count, int rows, int inner_cells, const ItemText& item,
@@ -248,9 +250,10 @@ ChoiceResult choose_from_list(const ChoiceHeader& header, int count, const ItemT
   layout.flags = header.shadow ? screen::kWindowShadow : 0;
   layout.title = {header.title, 1};
   layout.footer = {header.hint.empty() ? os::utf8_to_internal(kDefaultListHint) : header.hint, 1};
-  ListWindow window(layout);
+  ListWindow window(layout, header.keep_open);
   ChoiceResult result;
   if (!window.open()) return result;
+  result.window = header.keep_open ? window.number() : -1;
 
   const int rows = height - border, inner_cells = width - border;
   ChoiceState state(count, header.current, rows, header.marking, header.search, item);

@@ -41,6 +41,7 @@ struct ChoiceHeader {
   std::array<std::uint16_t, 4> attributes{};
   std::string title, hint;     // internal text; an empty hint shows "Esc - konec"
   std::vector<unsigned> leave_keys;  // further keys that leave the list with their code
+  bool keep_open = false;      // the list's window stays on the screen afterwards
 };
 
 struct ChoiceResult {
@@ -48,6 +49,7 @@ struct ChoiceResult {
   unsigned key = 0;            // the key that ended the list (command code for Left/Right)
   int current = 0;             // the current item when the list ended
   std::vector<bool> marked;    // per item (empty when marking is off)
+  int window = -1;             // the window left open (keep_open), else -1
   bool left_by_key() const { return chosen == 0 && key != 0 && key != kListEscape; }
 };
 

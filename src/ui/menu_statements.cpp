@@ -2,6 +2,7 @@
 // .pdmenxy .pdreset, and the function mdnu. Their forms are in docs/language.md.
 #include "ui/menu_statements.h"
 
+#include <array>
 #include <optional>
 
 #include "lang/compile/statement_text.h"
@@ -45,6 +46,8 @@ struct MenuState {
   bool next_set = false;
   std::optional<MenuDefinition> kept;  // .pdmenc
   int kept_x = -1, kept_y = -1;        // .pdmenxy (pixels of the screen)
+  std::vector<int> open_windows;       // lists left open by .opnmen(, oldest first
+  std::array<std::uint16_t, 4> attributes{};  // .setmenw: the lists' attributes
 };
 MenuState& state() {
   static MenuState s;
@@ -85,6 +88,7 @@ void read_list_place(Statement& st, ChoiceHeader& h) {
 ChoiceHeader take_next_header() {
   MenuState& s = state();
   ChoiceHeader h = s.next_set ? s.next : ChoiceHeader{};
+  if (h.attributes == std::array<std::uint16_t, 4>{}) h.attributes = s.attributes;
   s.next_set = false;
   s.next = {};
   return h;
@@ -98,11 +102,18 @@ void run_list(const ChoiceHeader& h, const std::string& name, const std::vector<
   state().marked = r.marked;
   store_number(name, r.chosen);
   store_number("$symtyp", r.key);
+  if (r.window >= 0) {
+    state().open_windows.push_back(r.window);
+    store_number("$stav", r.window);
+  }
 }
 
 // .menu(row, col[, height[, width]]) name [, title]: the item lines follow up to .endmen.
+// .opnmen( the same, its list staying on the screen ($stav: its window number).
+template <bool KeepOpen>
 Outcome stmt_menu(Interpreter& in, Statement& st) {
   ChoiceHeader h = take_next_header();
+  h.keep_open = KeepOpen;
   read_list_place(st, h);
   const std::string name = target_name(st);
   if (at_comma(st)) h.title = lang::eval_string(st.text, st.pos);
@@ -176,6 +187,52 @@ Outcome stmt_setmen(Interpreter&, Statement& st) {
 }
 
 Outcome stmt_endmen(Interpreter&, Statement&) { raise_error(kErrNoMenuOpen); }
+
+// The menu windows left open: n counts them from 1 (oldest first); n < 0 the newest.
+int open_menu_window(int n) {
+  const std::vector<int>& w = state().open_windows;
+  if (w.empty()) return -1;
+  if (n < 0) return w.back();
+  return n >= 1 && n <= static_cast<int>(w.size()) ? w[static_cast<std::size_t>(n - 1)] : -1;
+}
+
+// .clsmen(n) hides open menu n, .remmen(n) closes it and the menus opened after it, .stpmen
+// closes every open menu.
+Outcome stmt_clsmen(Interpreter&, Statement& st) {
+  const int n = lang::window_arg(st);
+  if (const int w = open_menu_window(n); w >= 0) screen::hide_window(w);
+  return Outcome::next;
+}
+
+void close_menus_from(std::size_t index) {
+  std::vector<int>& w = state().open_windows;
+  if (index >= w.size()) return;
+  screen::close_windows_down_to(w[index]);
+  w.resize(index);
+}
+
+Outcome stmt_remmen(Interpreter&, Statement& st) {
+  const int n = lang::window_arg(st);
+  const std::vector<int>& w = state().open_windows;
+  if (w.empty()) return Outcome::next;
+  close_menus_from(n >= 1 ? static_cast<std::size_t>(n - 1) : w.size() - 1);
+  return Outcome::next;
+}
+
+Outcome stmt_stpmen(Interpreter&, Statement&) {
+  close_menus_from(0);
+  return Outcome::next;
+}
+
+// .setmenw normal, current[, marked[, frame]]: the attributes of the lists from now on (0: the
+// window's).
+Outcome stmt_setmenw(Interpreter&, Statement& st) {
+  std::array<std::uint16_t, 4> a{};
+  a[0] = static_cast<std::uint16_t>(lang::number_arg(st));
+  for (std::size_t i = 1; i < a.size() && lang::comma(st); ++i) a[i] = static_cast<std::uint16_t>(lang::number_arg(st));
+  state().attributes = a;
+  return Outcome::next;
+}
 
 // The definition lines after the current line up to the `$` line; returns the index after it.
 std::size_t read_definition(Interpreter& in, std::vector<std::string_view>& lines) {
@@ -418,7 +475,12 @@ void register_menu_statements() {
   lang::set_handler(3, 63, stmt_gwinmenu);
   lang::set_handler(10, 64, stmt_mm);
   lang::set_handler(6, 48, stmt_run_menu);
-  lang::set_handler(2, 4, stmt_menu);
+  lang::set_handler(2, 4, stmt_menu<false>);
+  lang::set_handler(3, 10, stmt_menu<true>);
+  lang::set_handler(3, 13, stmt_clsmen);
+  lang::set_handler(3, 14, stmt_remmen);
+  lang::set_handler(3, 15, stmt_stpmen);
+  lang::set_handler(3, 39, stmt_setmenw);
   lang::set_handler(2, 5, stmt_text_menu<true>);
   lang::set_handler(2, 6, stmt_setmen);
   lang::set_handler(2, 7, stmt_text_menu<false>);
