@@ -9,6 +9,7 @@
 #include "lang/vm/dispatch.h"
 #include "lang/vm/interpreter.h"
 #include "platform/host.h"
+#include "screen/screen.h"
 #include "screen/screen_args.h"
 #include "shell/run_error.h"
 #include "ui/line_field.h"
@@ -82,9 +83,19 @@ Outcome stmt_ask_field(Interpreter&, Statement& st) {
   }
 }
 
+// .password [character]: fields mask what is typed with the character (its first one); without
+// one they show it again.
+Outcome stmt_password(Interpreter&, Statement& st) {
+  lang::skip_blanks(st.text, st.pos);
+  const std::string mask = st.pos < st.text.size() ? lang::string_arg(st) : std::string();
+  screen::screen().mask_char = mask.empty() ? 0 : static_cast<std::int16_t>(static_cast<unsigned char>(mask[0]));
+  return Outcome::next;
+}
+
 }  // namespace
 
 void register_field_statements() {
+  lang::set_handler(2, 14, stmt_password);
   lang::set_handler(3, 12, stmt_ask_field<false>);
   lang::set_handler(3, 11, stmt_ask_field<true>);
 }

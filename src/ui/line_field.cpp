@@ -188,7 +188,11 @@ FieldResult run_field(int row, int column, std::u32string text, int first_key, i
   if (start_column >= 0) ed.set_cursor(start_column);
   if (first_key > 0) ed.first_key(static_cast<unsigned>(first_key));
 
-  g_last_hidden = screen::screen().mask_char != 0;
+  // A mask character set by the program is in force (negative) while the field is edited.
+  std::int16_t& mask = screen::screen().mask_char;
+  const std::int16_t saved_mask = mask;
+  if (mask > 0) mask = static_cast<std::int16_t>(-mask);
+  g_last_hidden = mask != 0;
   SavedRow hint_row;
   if (start_column != -2) {
     hint_row = save_hint_row();
@@ -213,6 +217,7 @@ FieldResult run_field(int row, int column, std::u32string text, int first_key, i
   // Drawn once more without the selection's colours being stale.
   draw_field(ed, place, attr, byte_field);
 
+  mask = saved_mask;
   restore_row(hint_row);
   screen::set_cursor_shape(saved_shape);
   screen::Window& now = screen::current_window();
