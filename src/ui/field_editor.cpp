@@ -75,7 +75,7 @@ void FieldEditor::move_to(int p) {
 
 void FieldEditor::keep_visible() {
   const int visible = setup_.visible > 0 ? setup_.visible : length() + 1;
-  if (setup_.first_row > 0 || visible > length()) {
+  if (setup_.first_row > 0 || visible >= length()) {  // the whole field is in view
     first_visible_ = 0;
     return;
   }

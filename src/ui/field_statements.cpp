@@ -25,8 +25,12 @@ constexpr int kMaxFieldLength = 2048;
 
 struct FieldPlaceArgs {
   int row = 0, col = 0, length = 1, attribute = -1;
+  std::string picture;
   std::string name;
 };
+
+// Picture characters that mark editable places; any other character is fixed and shown.
+bool editable_mark(char c) { return c == '9' || c == 'X' || c == 'x' || c == 'A' || c == 'a' || c == '#' || c == '_'; }
 
 FieldPlaceArgs read_field_args(Statement& st) {
   FieldPlaceArgs a;
@@ -35,7 +39,11 @@ FieldPlaceArgs read_field_args(Statement& st) {
   a.col = lang::number_arg(st, lang::stop_at_paren);
   if (!lang::comma(st)) raise_error(lang::kErrArguments);
   a.length = std::clamp(lang::number_arg(st, lang::stop_at_paren), 1, kMaxFieldLength);
-  if (lang::comma(st)) a.attribute = lang::number_arg(st, lang::stop_at_paren);
+  if (lang::comma(st)) {
+    lang::skip_blanks(st.text, st.pos);
+    if (st.pos < st.text.size() && st.text[st.pos] != ',') a.attribute = lang::number_arg(st, lang::stop_at_paren);
+    if (lang::comma(st)) a.picture = lang::string_arg(st, lang::stop_at_paren);
+  }
   lang::close_paren(st);
   lang::skip_blanks(st.text, st.pos);
   a.name = lang::read_target(st.text, st.pos).name;
@@ -62,8 +70,17 @@ Outcome stmt_ask_field(Interpreter&, Statement& st) {
   const FieldPlaceArgs a = read_field_args(st);
   std::string buffer = start_text(a.name, Number);
   buffer.resize(static_cast<std::size_t>(a.length), ' ');
+  FieldOptions options;
+  if (!a.picture.empty()) {
+    options.picture.assign(static_cast<std::size_t>(a.length), false);
+    for (std::size_t i = 0; i < options.picture.size() && i < a.picture.size(); ++i) {
+      if (editable_mark(a.picture[i])) continue;
+      options.picture[i] = true;
+      buffer[i] = a.picture[i];
+    }
+  }
   for (;;) {
-    const FieldResult r = edit_field(a.row, a.col, buffer, a.length, 0, -1, a.attribute, 0);
+    const FieldResult r = edit_field(a.row, a.col, buffer, a.length, 0, -1, a.attribute, 0, options);
     store_field_outcome(r);
     if (r.length < 0) return Outcome::next;  // Esc: the variable stays as it was
     const std::string text = buffer.substr(0, static_cast<std::size_t>(r.length));
