@@ -13,6 +13,7 @@
 #include "screen/screen_args.h"
 #include "shell/config.h"
 #include "ui/clipboard.h"
+#include "ui/file_list.h"
 #include "ui/pickers.h"
 
 namespace telun::ui {
@@ -69,8 +70,8 @@ Outcome stmt_getdir(Interpreter&, Statement& st) {
   return Outcome::next;
 }
 
-// .getfile name [, mask [, title]]: the chosen file's path (empty after Esc); the mask may
-// name its directory ("C:\data\*.rda").
+// .getfile name [, mask [, title]]: the chosen file's path (empty after Esc) and in $stav how
+// it was chosen; the mask may name its directory ("C:\data\*.rda").
 Outcome stmt_getfile(Interpreter&, Statement& st) {
   const std::string name = target_name(st);
   std::string mask = lang::comma(st) ? lang::string_arg(st) : std::string();
@@ -80,7 +81,12 @@ Outcome stmt_getfile(Interpreter&, Statement& st) {
     dir = mask.substr(0, cut + 1);
     mask.erase(0, cut + 1);
   }
-  lang::variables().store_string(name, pick_file(dir, mask, title));
+  const std::string start = dir.empty() ? start_dir(Start::current) : dir;
+  const FileListResult r = run_file_list(start.back() == '\\' ? start : start + "\\", mask, title);
+  lang::variables().store_string(name, r.action == FileAction::none ? std::string() : r.path);
+  // 0 Esc, 1 Enter, 3 F3 (to be viewed), 4 F4 (to be edited).
+  static constexpr int kHow[] = {0, 1, 3, 4};
+  lang::variables().store_number("$stav", lang::Num::integer(kHow[static_cast<int>(r.action)]));
   return Outcome::next;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
 #include "ui/choice_list.h"
+#include "ui/file_list.h"
 
 namespace telun::ui {
 namespace {
@@ -22,14 +23,6 @@ std::string with_slash(std::string dir) {
 }
 
 std::string current_windows_dir() { return with_slash(internal(os::windows_path(os::current_directory()))); }
-
-std::string parent_of(const std::string& dir) {
-  std::string d = dir;
-  if (!d.empty() && d.back() == '\\') d.pop_back();
-  const std::size_t cut = d.find_last_of('\\');
-  if (cut == std::string::npos) return with_slash(d);
-  return d.substr(0, cut + 1);
-}
 
 struct Entry {
   std::string name;  // internal
@@ -71,24 +64,8 @@ int pick_disk(const std::string& title) {
 }
 
 std::string pick_file(const std::string& directory, const std::string& mask, const std::string& title) {
-  std::string dir = with_slash(directory.empty() ? current_windows_dir() : directory);
-  const std::string pattern = os::internal_to_utf8(mask.empty() ? std::string("*.*") : mask);
-  for (;;) {
-    std::vector<Entry> entries = entries_of(dir, pattern, false);
-    entries.insert(entries.begin(), Entry{"..", true});
-    ChoiceHeader h;
-    h.title = title.empty() ? internal(" Vyberte soubor ") : title;
-    h.hint = internal(kEscNothing);
-    h.search = true;
-    const ChoiceResult r = choose_from_list(h, static_cast<int>(entries.size()), [&entries](int i) {
-      const Entry& e = entries[static_cast<std::size_t>(i)];
-      return e.directory ? "[" + e.name + "]" : e.name;
-    });
-    if (r.chosen == 0) return {};
-    const Entry& e = entries[static_cast<std::size_t>(r.chosen - 1)];
-    if (!e.directory) return dir + e.name;
-    dir = e.name == ".." ? parent_of(dir) : with_slash(dir + e.name);
-  }
+  const FileListResult r = run_file_list(with_slash(directory.empty() ? current_windows_dir() : directory), mask, title);
+  return r.action == FileAction::none ? std::string() : r.path;
 }
 
 std::string pick_directory(const std::string& start) {
@@ -108,7 +85,7 @@ std::string pick_directory(const std::string& start) {
     if (r.chosen == 0 && r.key != kKeyExpand) return {};
     const int index = (r.chosen ? r.chosen : r.current) - 1;
     const Entry& e = entries[static_cast<std::size_t>(index)];
-    const std::string target = e.name == "." ? dir : e.name == ".." ? parent_of(dir) : with_slash(dir + e.name);
+    const std::string target = e.name == "." ? dir : e.name == ".." ? parent_directory(dir) : with_slash(dir + e.name);
     if (r.chosen) return target;
     dir = target;  // keypad +: into it
   }

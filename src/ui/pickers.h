@@ -10,9 +10,9 @@ inline constexpr unsigned kKeyExpand = 436;  // keypad +
 
 // A drive letter's number (A 1, B 2, ...) chosen from the mapped drives, C: first; -1 after Esc.
 int pick_disk(const std::string& title);
-// A file of `directory` matching `mask` ("*.*" when empty); Enter on a directory (shown in
-// square brackets) lists it. The chosen file's full path, empty after Esc. The working
-// directory is the same afterwards.
+// A file of `directory` matching `mask` ("*.*" when empty) through the file list
+// (file_list.h); F3 and F4 choose as Enter does. The chosen file's full path, empty after
+// Esc. The working directory is the same afterwards.
 std::string pick_file(const std::string& directory, const std::string& mask, const std::string& title);
 // A directory, starting at `start`: keypad + (or Enter on "..", or on a subdirectory with
 // keypad +) moves into it; Enter chooses the current entry. Empty after Esc.
