@@ -11,7 +11,7 @@
 #include "screen/commands.h"
 #include "screen/text_writer.h"
 #include "screen/windows.h"
-#include "shell/config.h"
+#include "ui/key_lists.h"
 #include "shell/run_error.h"
 
 namespace telun::ui {
@@ -31,17 +31,7 @@ std::string_view start_of(const std::string& text) {
 
 }  // namespace
 
-unsigned list_command(unsigned key) {
-  const auto& sections = shell::config().function_keys.sections;
-  const auto it = sections.find("menu");
-  for (int i = 0; i < kListKeyCount; ++i) {
-    const std::uint32_t bound = it != sections.end() && i < static_cast<int>(it->second.size())
-                                    ? static_cast<std::uint32_t>(it->second[i])
-                                    : kDefaultListKeys[i];
-    if (bound != 0 && bound == key) return kListUp + static_cast<unsigned>(i);
-  }
-  return key;
-}
+unsigned list_command(unsigned key) { return key_list_command("menu", kDefaultListKeys, kListUp, key); }
 
 ChoiceState::ChoiceState(int count, int current, int page, bool marking, bool search, const ItemText& item)
     : count_(std::max(0, count)), current_(0), page_(std::max(1, page)), search_on_(search), item_(item) {
