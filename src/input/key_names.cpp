@@ -40,4 +40,22 @@ std::string_view mnemonic_of(std::uint32_t code) {
   return {};
 }
 
+std::string key_display_name(std::uint32_t code) {
+  std::string_view name = mnemonic_of(code);
+  if (name.empty()) return {};
+  std::string out = " ";
+  // Three-letter names of modifier combinations: A Alt, C Ctrl, S Shift and the key; Alt and
+  // Ctrl with a letter or digit double their first letter (AAB, AA1, CCB).
+  const bool combination = name.size() == 3 && code < 990 && (name[0] == 'A' || name[0] == 'C' || name[0] == 'S');
+  if (combination) {
+    out = name[0] == 'A' ? " Alt+" : name[0] == 'C' ? " Ctrl+" : " Shift+";
+    name.remove_prefix(name[1] == name[0] && name[0] != 'S' ? 2 : 1);
+  }
+  if (name == "F0") name = "F10";
+  else if (name == "FA") name = "F11";
+  else if (name == "FB") name = "F12";
+  out += name;
+  return out;
+}
+
 }  // namespace telun::input

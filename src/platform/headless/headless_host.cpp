@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "input/key_names.h"
+#include "input/key_queue.h"
 #include "platform/host_input.h"
 #include "platform/os/text.h"
 
@@ -18,6 +19,29 @@ bool parse_key_script(std::string_view script, std::vector<InputEvent>& events, 
       const auto close = script.find('>', pos + 1);
       const std::string_view inner =
           close == std::string_view::npos ? std::string_view() : script.substr(pos + 1, close - pos - 1);
+      if (inner == "BURST" || inner == "/BURST") {
+        InputEvent mark;
+        mark.kind = InputKind::wake;
+        mark.key_code = inner[0] == '/' ? 2 : 1;
+        events.push_back(mark);
+        pos = close + 1;
+        continue;
+      }
+      if (inner.size() > 1 && inner[0] == '#') {
+        InputEvent raw;
+        raw.kind = InputKind::raw_key;
+        std::size_t colon = inner.find(':');
+        try {
+          raw.key_code = static_cast<std::uint32_t>(std::stoul(std::string(inner.substr(1, colon - 1))));
+          if (colon != std::string_view::npos) raw.modifiers = static_cast<unsigned>(std::stoul(std::string(inner.substr(colon + 1))));
+        } catch (...) {
+          error = "<" + std::string(inner) + ">";
+          return false;
+        }
+        events.push_back(raw);
+        pos = close + 1;
+        continue;
+      }
       if (!inner.empty() && inner.size() <= 5) {
         bool digits = true;
         for (char d : inner) digits = digits && d >= '0' && d <= '9';
@@ -104,11 +128,31 @@ CanvasView HeadlessHost::last_canvas() const {
   return canvas_;
 }
 
-void HeadlessHost::push_input(const std::vector<InputEvent>& events) { queue_.push(events); }
+void HeadlessHost::push_input(const std::vector<InputEvent>& events) {
+  std::lock_guard lock(mutex_);
+  bool burst = false;
+  for (const InputEvent& ev : events) {
+    if (ev.kind == InputKind::wake && (ev.key_code == 1 || ev.key_code == 2)) {
+      burst = ev.key_code == 1;
+      if (burst) script_.emplace_back();
+      continue;
+    }
+    if (!burst || script_.empty()) script_.emplace_back();
+    script_.back().push_back(ev);
+  }
+}
 
 std::optional<InputEvent> HeadlessHost::wait_input(std::chrono::milliseconds timeout) {
-  // A used-up key script (or none at all) closes the window: nobody is there to type.
-  if (!queue_.has_input()) queue_.close();
+  {
+    std::lock_guard lock(mutex_);
+    // The next keys are typed once the program has read the ones before.
+    if (!script_.empty() && !queue_.has_input() && input::key_ring().size() == 0 && !input::replay_pending()) {
+      queue_.push(script_.front());
+      script_.pop_front();
+    }
+    // A used-up key script (or none at all) closes the window: nobody is there to type.
+    if (script_.empty() && !queue_.has_input()) queue_.close();
+  }
   return queue_.wait(timeout);
 }
 

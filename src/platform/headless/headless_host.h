@@ -2,6 +2,7 @@
 // boxes go to standard error, nothing is shown.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,8 +22,11 @@ struct HeadlessOptions {
 };
 
 // Turns a key script into key events: `<NAME>` a key mnemonic, `<nnn>` a decimal key code,
-// a line end the Enter key, any other UTF-8 character the key typing it. Returns false and
-// the offending text in `error` for an unknown mnemonic.
+// `<#E>` or `<#E:M>` a physical key (Linux key code E, modifier word M) translated as the
+// window's keys are, a line end the Enter key, any other UTF-8 character the key typing it.
+// `<BURST>` ... `</BURST>` marks keys typed all at once (as while the program is busy); the
+// marks are wake events with key_code 1 and 2. Returns false and the offending text in
+// `error` for an unknown mnemonic.
 bool parse_key_script(std::string_view script, std::vector<InputEvent>& events, std::string& error);
 
 class HeadlessHost : public Host {
@@ -54,7 +58,9 @@ class HeadlessHost : public Host {
   MessageAnswer message_box(const MessageBox& box) override;
   int exec(const std::function<void()>& interpreter) override;
 
-  // Adds events to the end of the input (tests, and the key script at start).
+  // Adds events to the end of the input (tests, and the key script at start). The host
+  // types like a person who waits for the program: the next key is handed over once the
+  // program has read the keys before it; a burst is handed over whole.
   void push_input(const std::vector<InputEvent>& events);
   // The last canvas shown, for --png-out.
   CanvasView last_canvas() const;
@@ -63,6 +69,7 @@ class HeadlessHost : public Host {
   HeadlessOptions options_;
   mutable std::mutex mutex_;
   InputQueue queue_;
+  std::deque<std::vector<InputEvent>> script_;  // groups not yet typed
   std::string title_;
   PixelRect rect_;
   bool close_requested_ = false;
