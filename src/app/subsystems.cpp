@@ -7,6 +7,7 @@
 #include "lang/vm/builtins.h"
 #include "lang/value/eval_hooks.h"
 #include "lang/vm/interactive.h"
+#include "input/statements/key_statements.h"
 #include "lang/vm/interpreter_hooks.h"
 #include "lang/value/number.h"
 #include "screen/screen_statements.h"
@@ -85,6 +86,8 @@ void register_subsystems() {
   ui::open_user_interface();
   wire_builtins();
   lang::install_screen_statements();
+  lang::register_key_statements();
+  lang::install_key_services();
   entry_hooks().table_info = data::print_table_info;
   entry_hooks().interrupt = lang::request_break;
   data::install_computed_items();

@@ -47,6 +47,7 @@ std::atomic<unsigned> g_modifiers{0}, g_buttons{0};
 std::atomic<int> g_mouse_x{0}, g_mouse_y{0};
 std::atomic<bool> g_break{false}, g_typed{false}, g_physical{false};
 std::atomic<unsigned> g_break_count{0};
+std::atomic<std::uint32_t> g_hot_key{0};
 unsigned g_break_seen = 0;  // reader thread only
 
 // Replay and typed text: fed from either side, read by the interpreter.
@@ -84,8 +85,10 @@ void key_down(std::uint32_t code) {
   if (code_of(code) == 0) return;
   g_typed = true;
   g_physical = true;
-  push_key(code);
+  push_key(g_hot_key != 0 && code == g_hot_key ? kGlobalHotKey : code);
 }
+
+void set_hot_key(std::uint32_t code) { g_hot_key = code; }
 
 void replay_keys(std::initializer_list<std::uint32_t> codes) {
   std::lock_guard lock(buffers().mutex);

@@ -41,6 +41,9 @@ bool push_key(std::uint32_t code);
 // every other key counts as typed (for the layout check) and is queued.
 void key_down(std::uint32_t code);
 
+// The key that stands for the global hot key: typed, it is queued as 7777 (0: none).
+void set_hot_key(std::uint32_t code);
+
 // The replay buffer: keys the run time feeds itself (wheel, toolbar, typed text), read
 // before the ring. Entries above 10000 are Unicode characters + 10000.
 void replay_keys(std::initializer_list<std::uint32_t> codes);

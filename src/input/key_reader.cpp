@@ -42,6 +42,7 @@ constexpr auto kDoubleClick = std::chrono::milliseconds(400);
 constexpr int kDragPixels = 8;
 
 void mouse_key(MouseAction action, unsigned button) {
+  if (!mouse_keys_on()) return;
   if (const auto key = mouse_event_key(action, button, g_mouse.buttons)) key_down(*key);
 }
 

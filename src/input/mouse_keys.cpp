@@ -30,6 +30,7 @@ constexpr Gesture kEditor[] = {{k(mouse_double, 1), kOne, kEnter}};
 
 std::atomic<int> g_context{0};
 std::atomic<int> g_wheel{0};
+std::atomic<bool> g_mouse_keys{true};
 std::uint32_t g_history = 0;  // the thread that turns host events into keys
 
 template <std::size_t N>
@@ -45,6 +46,8 @@ void set_gesture_context(GestureContext c) { g_context = static_cast<int>(c); }
 GestureContext gesture_context() { return static_cast<GestureContext>(g_context.load()); }
 
 void clear_mouse_history() { g_history = 0; }
+void set_mouse_keys(bool on) { g_mouse_keys = on; }
+bool mouse_keys_on() { return g_mouse_keys; }
 
 std::optional<std::uint32_t> mouse_event_key(MouseAction action, unsigned button, unsigned buttons) {
   g_history = ((g_history << 5) | mouse_kind(action, button)) & 0x3FFFFFFF;

@@ -26,6 +26,9 @@ inline constexpr std::uint32_t kDoubleMark = 0x4000, kDragMark = 0x8000;
 // outside the left button; nothing for the other releases.
 std::optional<std::uint32_t> mouse_event_key(MouseAction action, unsigned button, unsigned buttons_word);
 void clear_mouse_history();
+// Whether mouse events give keys at all (on at start).
+void set_mouse_keys(bool on);
+bool mouse_keys_on();
 
 // What one wheel step gives.
 enum class WheelMode { cursor, editor, program };

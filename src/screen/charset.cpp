@@ -122,13 +122,16 @@ bool is_letter_group_byte(const Tables& t, unsigned char c) {
   return (t.klass[c] & (kClassUpper | kClassLower)) != 0 && (t.klass[c] & 0x1F) != 0;
 }
 
+unsigned char base_of(const Tables& t, unsigned char c) {
+  return (t.klass[c] & 0x1F) == kClassBase ? c : t.base[c];
+}
+
 unsigned char class_operation(const Tables& t, unsigned char c, int op) {
   switch (op) {
     case kOpFirstAccent:
     case kOpSecondAccent: {
       if (!is_letter_group_byte(t, c)) return c;
-      const unsigned char b = (t.klass[c] & 0x1F) == kClassBase ? c : t.base[c];
-      const unsigned char v = t.variants[b][op - kOpFirstAccent];
+      const unsigned char v = t.variants[base_of(t, c)][op - kOpFirstAccent];
       return v ? v : c;
     }
     case kOpRemoveAccent:
@@ -166,6 +169,12 @@ void set_code_page(int n) {
 
 int internal_code_page() { return tables().internal; }
 int code_page_setting() { return tables().setting; }
+
+unsigned char accent_variant(unsigned char c, int form) {
+  const Tables& t = tables();
+  if (form < 1 || form > 3 || !is_letter_group_byte(t, c)) return 0;
+  return t.variants[base_of(t, c)][form - 1];
+}
 
 unsigned char convert_char(unsigned char c, int from, int to) {
   const Tables& t = tables();

@@ -49,6 +49,9 @@ int internal_code_page();
 int code_page_setting();
 
 unsigned char convert_char(unsigned char c, int from, int to);
+// Variant 1..3 of a letter (its base letter's row in the code page descriptor); 0 when the
+// letter has no such variant.
+unsigned char accent_variant(unsigned char c, int form);
 // Converts in place, stepping over attribute escapes (0x01 a b) and wide escapes (0x02 0xFD lo hi).
 void convert_text(unsigned char* text, std::size_t length, int from, int to);
 

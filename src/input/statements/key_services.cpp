@@ -1,0 +1,88 @@
+// key_services.cpp — what the key reader asks of the screen and the interpreter: accented
+// letters, the global keys that draw, the program's own keys, the key settings at start.
+#include <algorithm>
+
+#include "input/composition.h"
+#include "input/key_codes.h"
+#include "input/key_reader.h"
+#include "input/key_settings.h"
+#include "input/keyboard_macros.h"
+#include "input/onscreen_keys.h"
+#include "input/statements/key_statements.h"
+#include "lang/vm/interpreter.h"
+#include "lang/vm/macros.h"
+#include "platform/os/text.h"
+#include "screen/charset.h"
+#include "screen/commands.h"
+#include "screen/screen.h"
+#include "screen/windows.h"
+#include "shell/startup.h"
+
+namespace telun::lang {
+namespace {
+
+// A framed window of text lines at (top, left), moved to stay on the screen; closed by
+// close_text_window.
+int open_text_window(const std::vector<std::string>& lines, int top, int left, const std::string& title) {
+  int width = static_cast<int>(title.size()) + 4;
+  for (const auto& l : lines) width = std::max(width, static_cast<int>(l.size()) + 2);
+  const int height = static_cast<int>(lines.size()) + 2;
+  const int rows = screen::screen().rows, columns = screen::screen().columns;
+  screen::OknoArgs a;
+  a.top = std::clamp(top, 0, std::max(0, rows - height));
+  a.left = std::clamp(left, 0, std::max(0, columns - width));
+  a.height = height;
+  a.width = width;
+  a.title = title;
+  const int n = screen::cmd_okno(a);
+  for (std::size_t i = 0; i < lines.size(); ++i) screen::cmd_xyz(static_cast<int>(i), 0, lines[i], false, true);
+  screen::cmd_refresh();
+  return n;
+}
+
+// Ctrl+W: the programs called, outermost first, until a key.
+bool show_nesting() {
+  Interpreter& in = interpreter();
+  std::vector<std::string> lines;
+  for (const ProgramLevel& level : in.levels)
+    if (level.program) lines.push_back(level.program->name());
+  lines.push_back(os::utf8_to_internal("Konec - stiskni cokoliv"));
+  const int n = open_text_window(lines, 2, 2, os::utf8_to_internal("Hierarchie zanoření"));
+  input::wait_key();
+  if (n >= 0) screen::cmd_remwin(n);
+  return true;
+}
+
+}  // namespace
+
+void install_key_services() {
+  input::composition_hooks().accent_form = [](unsigned char letter, int form) {
+    return screen::accent_variant(letter, form);
+  };
+  input::ReaderHooks& hooks = input::reader_hooks();
+  hooks.pass_through = [](std::uint32_t key) {
+    const auto& own = own_keys();
+    return std::find(own.begin(), own.end(), static_cast<int>(key)) != own.end();
+  };
+  hooks.global_keys[input::kF9] = [] {
+    screen::uncover_screen([] { input::wait_key(); });
+    return true;
+  };
+  hooks.global_keys[input::kCtrlW] = show_nesting;
+  hooks.show_keyboard_letter = [](char letter) { screen::cmd_xyzn(std::string(1, letter), true); };
+  hooks.set_layout_variant = [](int variant) {
+    screen::set_code_page(variant == 0x415 ? screen::kVariantPolish : variant == 0x40C ? screen::kVariantFrench
+                                                                                      : screen::code_page_setting());
+  };
+  input::macro_player().show_text = [](std::string_view text) {
+    screen::cmd_xyz(std::max(0, screen::screen().rows - 1), 0, text, false, true);
+  };
+  input::onscreen_hooks().show = [](const std::vector<std::string>& rows, int row, int col) {
+    open_text_window(rows, row, col, {});
+  };
+  shell::RunHooks run;
+  run.configured = [](const shell::RunConfig& config) { input::install_key_settings(config.function_keys); };
+  shell::add_run_hooks(std::move(run));
+}
+
+}  // namespace telun::lang
