@@ -78,14 +78,14 @@ Outcome stmt_getkey(Interpreter&, Statement& st) {
   return Outcome::next;
 }
 
-// .gt NAME: the next key as text: a character as itself, another key by its mnemonic, a
-// key without one as its decimal code.
+// .gt NAME: the next key as text: a character as itself, another key by its display name
+// (" Shift+F11"), a key without a name as its decimal code.
 Outcome stmt_gt(Interpreter&, Statement& st) {
   const std::string name = target_name(st);
   const std::uint32_t key = input::get_key();
   note_key(key);
   std::string text = input::key_text(key);
-  if (text.empty()) text = std::string(input::mnemonic_of(key));
+  if (text.empty()) text = input::key_display_name(key);
   if (text.empty()) text = std::to_string(key);
   variables().store_string(name, text);
   return Outcome::next;

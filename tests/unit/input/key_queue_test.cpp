@@ -1,0 +1,141 @@
+// The key ring between the host thread and the interpreter, and the readers' forms.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "input/key_codes.h"
+#include "input/key_queue.h"
+#include "input/key_reader.h"
+#include "platform/host.h"
+
+using namespace telun::input;
+
+TEST(KeyRing, HoldsOneLessThanItsSlots) {
+  KeyRing ring;
+  for (std::uint32_t k = 1; k <= 127; ++k) EXPECT_TRUE(ring.push(k)) << k;
+  EXPECT_FALSE(ring.push(128));  // the 128th key is lost
+  EXPECT_EQ(ring.size(), 127u);
+  EXPECT_EQ(ring.peek(), 1u);
+  for (std::uint32_t k = 1; k <= 127; ++k) EXPECT_EQ(ring.take(), k);
+  EXPECT_EQ(ring.take(), std::nullopt);
+  EXPECT_TRUE(ring.push(5));
+  ring.clear();
+  EXPECT_EQ(ring.take(), std::nullopt);
+}
+
+TEST(KeyRing, ZeroCodesAreNotStored) {
+  KeyRing ring;
+  EXPECT_FALSE(ring.push(0));
+  EXPECT_FALSE(ring.push(kKeypadFlag));  // low 16 bits 0
+  EXPECT_TRUE(ring.push(kKeypadFlag | '5'));
+  EXPECT_EQ(ring.take(), kKeypadFlag | '5');
+}
+
+namespace {
+
+// A host whose input waits until someone wakes it, as a window's does.
+class WakingHost : public telun::platform::Host {
+ public:
+  std::string_view name() const override { return "test"; }
+  int screen_width() const override { return 640; }
+  int screen_height() const override { return 480; }
+  void set_title(std::string_view) override {}
+  telun::platform::PixelRect window_rect() const override { return {}; }
+  void set_window_rect(const telun::platform::PixelRect&) override {}
+  void request_close(int) override {}
+  void canvas_changed(const telun::platform::CanvasView&, const telun::platform::PixelRect&) override {}
+  void set_caret(const telun::platform::Caret&) override {}
+  std::optional<telun::platform::InputEvent> wait_input(std::chrono::milliseconds timeout) override {
+    std::unique_lock lock(mutex_);
+    ready_.wait_for(lock, timeout, [&] { return woken_; });
+    if (!woken_) return std::nullopt;
+    woken_ = false;
+    telun::platform::InputEvent ev;
+    ev.kind = telun::platform::InputKind::wake;
+    return ev;
+  }
+  void wake_input() override {
+    {
+      std::lock_guard lock(mutex_);
+      woken_ = true;
+    }
+    ready_.notify_all();
+  }
+  void start_timer(int, std::chrono::milliseconds) override {}
+  void stop_timer(int) override {}
+  void set_clipboard(std::string_view, std::string_view) override {}
+  std::string clipboard_text() const override { return {}; }
+  telun::platform::MessageAnswer message_box(const telun::platform::MessageBox&) override {
+    return telun::platform::MessageAnswer::ok;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool woken_ = false;
+};
+
+}  // namespace
+
+// A host thread types 100 000 keys while the interpreter reads them through the key reader:
+// every key the ring accepted arrives exactly once and in order.
+TEST(KeyReader, HostThreadAgainstReader) {
+  telun::platform::set_host(std::make_unique<WakingHost>());
+  discard_typed_keys();
+  constexpr std::uint32_t kKeys = 100000;
+  std::vector<std::uint32_t> accepted, read;
+  accepted.reserve(kKeys);
+  read.reserve(kKeys);
+  std::atomic<bool> done{false};
+  std::thread host([&] {
+    for (std::uint32_t k = 0; k < kKeys; ++k) {
+      const std::uint32_t code = 0x40000000 | ((k / 60000) << 20) | (k % 60000 + 1);
+      if (push_key(code)) accepted.push_back(code);
+      if (k % 64 == 0) std::this_thread::yield();
+    }
+    done = true;
+    telun::platform::host().wake_input();
+  });
+  for (;;) {
+    const bool finished = done;
+    const auto k = next_key(std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
+    if (k) read.push_back(*k);
+    else if (finished) break;
+  }
+  host.join();
+  telun::platform::set_host(nullptr);
+  EXPECT_EQ(read, accepted);
+  EXPECT_GT(accepted.size(), 127u);
+}
+
+TEST(KeyReader, BiosFormAndPeek) {
+  discard_typed_keys();
+  key_ring().push(kF1);
+  key_ring().push(kKeypadFlag | '7');
+  key_ring().push('a');
+  EXPECT_EQ(peek_key(), kF1);
+  EXPECT_EQ(take_key_bios(), 0x3BE0u);
+  EXPECT_EQ(take_key_bios(), kKeypadFlag | '7');
+  EXPECT_EQ(poll_key(), 'a');
+  EXPECT_EQ(take_key_bios(), 0u);
+  // A pending break: 3 from both; the peek also empties the queue.
+  key_ring().push('b');
+  request_break();
+  EXPECT_EQ(take_key_bios(), kCtrlC);
+  EXPECT_EQ(peek_key(), kCtrlC);
+  EXPECT_TRUE(break_requested());
+  EXPECT_EQ(poll_key(), 0u);
+}
+
+TEST(KeyReader, ReplayAndTypedTextComeFirst) {
+  discard_typed_keys();
+  key_ring().push('q');
+  replay_text("ab");
+  replay_keys({10000 + 0x142});
+  EXPECT_EQ(poll_key(), 'a');
+  EXPECT_EQ(poll_key(), 'b');
+  EXPECT_EQ(poll_key(), kUnicodeFlag | 0x142);
+  EXPECT_EQ(poll_key(), 'q');
+}
