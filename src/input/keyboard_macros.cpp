@@ -82,7 +82,8 @@ bool MacroRecorder::start(const std::string& path) {
 void MacroRecorder::record(std::uint32_t key) {
   if (!file_) return;
   const std::uint32_t code = code_of(key);
-  if (code >= 32 && code <= 255 && code == key) {
+  const bool character = code == key || (key & kKeypadFlag) == kKeypadFlag;
+  if (code >= 32 && code <= 255 && character) {
     std::fputc(static_cast<int>(code), file_);
     return;
   }

@@ -39,8 +39,9 @@ class MacroPlayer {
   std::string typing_;  // the rest of a TXT line
 };
 
-// Writes the keys read into a macro file: a character 32..255 as itself, other keys as a
-// byte 1 and their mnemonic (blank-padded to three), keys without a mnemonic not at all.
+// Writes the keys read into a macro file: a character 32..255 as itself (a keypad key
+// without its flag), other keys as a byte 1 and their mnemonic (blank-padded to three),
+// keys without a mnemonic not at all.
 class MacroRecorder {
  public:
   ~MacroRecorder() { stop(); }

@@ -140,6 +140,9 @@ bool TtyKeyDecoder::decode_one() {
     else if (k >= 'A' && k <= 'Z') code = kAltLetter[k - 'A'];
     else if (k >= '1' && k <= '9') code = 376 + (k - '1');
     else if (k == '0') code = 385;
+    else if (k == '\t') code = 421;               // Alt+Tab
+    else if (k == 0x7F || k == 0x08) code = 270;  // Alt+Backspace
+    else if (k == '\r') code = 284;               // Alt+Enter
     events_.push_back(key_event(code));
     buffer_.erase(0, code == 27 ? 1 : 2);
     return true;

@@ -27,7 +27,7 @@ TEST(KeyboardMacros, PlayingItems) {
 
 TEST(KeyboardMacros, RecordedKeysPlayBack) {
   const std::string path = ::testing::TempDir() + "macro_record.txt";
-  const std::vector<std::uint32_t> keys = {'x', 13, 315, 9, 286, 127, 0xE0000000 | 328, 750, 0x12345, ' '};
+  const std::vector<std::uint32_t> keys = {'x', 13, 315, 9, 286, 127, 0xE0000000 | 328, 0xE0000000 | '5', 750, 0x12345, ' '};
   {
     MacroRecorder r;
     ASSERT_TRUE(r.start(path));
@@ -41,7 +41,7 @@ TEST(KeyboardMacros, RecordedKeysPlayBack) {
   std::vector<std::uint32_t> played;
   for (auto it = p.next(); it.kind != MacroPlayer::Item::end; it = p.next()) played.push_back(it.code);
   // A keypad key plays back without its flag; a key without a name is not recorded.
-  const std::vector<std::uint32_t> want = {'x', 13, 315, 9, 286, 127, 328, 750, ' '};
+  const std::vector<std::uint32_t> want = {'x', 13, 315, 9, 286, 127, 328, '5', 750, ' '};
   EXPECT_EQ(played, want);
   std::remove(path.c_str());
 }

@@ -35,6 +35,7 @@ TEST(TtyKeys, Sequences) {
       {"\x1b[1;2P\x1b[15;5~\x1b[24;3~", {340, 354, 396}},
       {"\x1b[Z", {271}},
       {"\x1bx\x1b" "5", {301, 380}},               // Alt+X, Alt+5
+      {"\x1b\t\x1b\x7f\x1b\r", {421, 270, 284}},     // Alt+Tab, Alt+Backspace, Alt+Enter
       {"\xc4\x8d\xc5\xa1", {0xC3, 0xD3}},           // č š in the internal set
       {"\xc5\x82", {100000 + 0x142}},               // ł is not: a Unicode character
   };
