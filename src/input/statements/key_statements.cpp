@@ -197,9 +197,8 @@ Outcome stmt_getmouse(Interpreter&, Statement& st) {
 // position the run time keeps for the mouse (a host cannot move the pointer).
 template <int Form>
 Outcome stmt_putmouse(Interpreter&, Statement& st) {
-  const int a = number_arg(st);
-  comma(st);
-  const int b = number_arg(st);
+  int a = 0, b = 0;
+  position_args(st, a, b);
   close_paren(st);
   int x = 0, y = 0;
   input::mouse_position(x, y);
@@ -211,7 +210,7 @@ Outcome stmt_putmouse(Interpreter&, Statement& st) {
 
 // .setmouse(N): the gesture table (0 program, 1 menu, 2 form and grid, 3 editor).
 Outcome stmt_setmouse(Interpreter&, Statement& st) {
-  const int n = number_arg(st);
+  const int n = number_arg(st, stop_at_paren);
   close_paren(st);
   if (n < 0 || n > 3) raise_error(kErrBadArguments, std::to_string(n));
   input::set_gesture_context(static_cast<input::GestureContext>(n));
@@ -221,7 +220,7 @@ Outcome stmt_setmouse(Interpreter&, Statement& st) {
 
 // .mousevh(N): what a wheel step gives: 0 Up/Down, 1 the editor's 256/257, 2 258/259.
 Outcome stmt_mousevh(Interpreter&, Statement& st) {
-  const int n = number_arg(st);
+  const int n = number_arg(st, stop_at_paren);
   close_paren(st);
   if (n < 0 || n > 2) raise_error(kErrBadArguments, std::to_string(n));
   input::set_wheel_mode(static_cast<input::WheelMode>(n));
@@ -230,7 +229,7 @@ Outcome stmt_mousevh(Interpreter&, Statement& st) {
 
 // .setmcur(N): the mouse cursor (0 arrow, 1 wait, 2 text, 3 hand, 4 cross, 5 move).
 Outcome stmt_setmcur(Interpreter&, Statement& st) {
-  const int n = number_arg(st);
+  const int n = number_arg(st, stop_at_paren);
   close_paren(st);
   if (n < 0 || n > 5) raise_error(kErrBadArguments, std::to_string(n));
   platform::host().set_mouse_cursor(static_cast<platform::MouseCursor>(n));
