@@ -5,18 +5,7 @@ set -euo pipefail
 wintelun=$1
 work=$(mktemp -d)
 session=telun_tty_$$
-tmux() { command tmux -L "$session" "$@"; }
-# Starts the session running a shell command line. The tmux server now and then dies while
-# starting on a machine busy with other tests ("server exited unexpectedly"): try again.
-start_session() {
-  for _ in 1 2 3 4 5; do
-    tmux new-session -d -s "$session" -x 90 -y 30 "$1" && return 0
-    tmux kill-server 2>/dev/null || true
-    sleep 0.5
-  done
-  echo "tmux would not start"; return 1
-}
-trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib/tmux_session.sh"
 cat > "$work/main.cmd" <<'PROG'
 .xyz 1 2 "Terminal host"
 .asks name Name:
@@ -25,11 +14,6 @@ cat > "$work/main.cmd" <<'PROG'
 PROG
 start_session \
   "cd '$work' && '$wintelun' --tty --drive 'C=$work' main 'C:\\' 2>'$work/err'; echo \"EXIT=\$?\" > '$work/exit'; sleep 60"
-screen() { tmux capture-pane -p -t "$session"; }
-wait_for() {
-  for _ in $(seq 1 100); do screen | grep -aq "$1" && return 0; sleep 0.1; done
-  echo "not on the screen: $1"; screen; return 1
-}
 wait_for "Terminal host"
 wait_for "Name:"
 tmux send-keys -t "$session" "Jana"

@@ -6,21 +6,12 @@ set -euo pipefail
 wintelun=$1
 work=$(mktemp -d)
 session=telun_keys_$$
-tmux() { command tmux -L "$session" "$@"; }
-start_session() {
-  for _ in 1 2 3 4 5; do
-    tmux new-session -d -s "$session" -x 90 -y 30 "$1" && return 0
-    tmux kill-server 2>/dev/null || true
-    sleep 0.5
-  done
-  echo "tmux would not start"; return 1
-}
-trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib/tmux_session.sh"
 printf '%s\r\n' '.open 1 out.txt' '.xyz 1 1 "ready"' '.do(1 = 1)' '.getkey k' '.if(k = 113) .break' \
   '.write 1 "" + k' '.end_do' '.close 1' > "$work/main.cmd"
 start_session \
   "cd '$work' && '$wintelun' --tty --drive 'C=$work' main 'C:\\' 2>'$work/err'; echo \"EXIT=\$?\" > '$work/exit'; sleep 60"
-for _ in $(seq 1 100); do tmux capture-pane -p -t "$session" | grep -aq ready && break; sleep 0.1; done
+wait_for ready
 keys=(Up Down Left Right Home End PPage NPage IC DC F1 F2 F3 F4 F5 F6 F7 F8 F9 z F10 F11 F12
       M-a M-x C-b C-d BTab C-Left a q)
 want=(328 336 331 333 327 335 329 337 338 339 315 316 317 318 319 320 321 322 324 389 390

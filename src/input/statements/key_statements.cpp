@@ -177,6 +177,14 @@ Outcome stmt_play(Interpreter&, Statement& st) {
   return Outcome::line_done;
 }
 
+// A number in lo..hi and the closing `)`; error 103 outside the range.
+int ranged_paren_arg(Statement& st, int lo, int hi) {
+  const int n = number_arg(st, stop_at_paren);
+  close_paren(st);
+  if (n < lo || n > hi) raise_error(kErrBadArguments, std::to_string(n));
+  return n;
+}
+
 int cell_width() { return std::max(1, screen::screen().unit_w); }
 int cell_height() { return std::max(1, screen::screen().unit_h); }
 
@@ -210,9 +218,7 @@ Outcome stmt_putmouse(Interpreter&, Statement& st) {
 
 // .setmouse(N): the gesture table (0 program, 1 menu, 2 form and grid, 3 editor).
 Outcome stmt_setmouse(Interpreter&, Statement& st) {
-  const int n = number_arg(st, stop_at_paren);
-  close_paren(st);
-  if (n < 0 || n > 3) raise_error(kErrBadArguments, std::to_string(n));
+  const int n = ranged_paren_arg(st, 0, 3);
   input::set_gesture_context(static_cast<input::GestureContext>(n));
   input::clear_mouse_history();
   return Outcome::next;
@@ -220,18 +226,14 @@ Outcome stmt_setmouse(Interpreter&, Statement& st) {
 
 // .mousevh(N): what a wheel step gives: 0 Up/Down, 1 the editor's 256/257, 2 258/259.
 Outcome stmt_mousevh(Interpreter&, Statement& st) {
-  const int n = number_arg(st, stop_at_paren);
-  close_paren(st);
-  if (n < 0 || n > 2) raise_error(kErrBadArguments, std::to_string(n));
+  const int n = ranged_paren_arg(st, 0, 2);
   input::set_wheel_mode(static_cast<input::WheelMode>(n));
   return Outcome::next;
 }
 
 // .setmcur(N): the mouse cursor (0 arrow, 1 wait, 2 text, 3 hand, 4 cross, 5 move).
 Outcome stmt_setmcur(Interpreter&, Statement& st) {
-  const int n = number_arg(st, stop_at_paren);
-  close_paren(st);
-  if (n < 0 || n > 5) raise_error(kErrBadArguments, std::to_string(n));
+  const int n = ranged_paren_arg(st, 0, 5);
   platform::host().set_mouse_cursor(static_cast<platform::MouseCursor>(n));
   return Outcome::next;
 }
