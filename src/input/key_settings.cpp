@@ -54,6 +54,13 @@ const std::vector<int>& key_settings(std::string_view section) {
   return it == current().end() ? none : it->second;
 }
 
+std::optional<std::size_t> key_setting_position(std::string_view section, std::uint32_t key) {
+  const std::vector<int>& list = key_settings(section);
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i] != 0 && static_cast<std::uint32_t>(list[i]) == key) return i;
+  return std::nullopt;
+}
+
 bool set_key_setting(std::string_view section, std::size_t position, int code) {
   const auto it = current().find(section);
   if (it == current().end() || position >= it->second.size()) return false;

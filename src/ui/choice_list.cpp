@@ -31,7 +31,7 @@ std::string_view start_of(const std::string& text) {
 
 }  // namespace
 
-unsigned list_command(unsigned key) { return key_list_command("menu", kDefaultListKeys, kListUp, key); }
+unsigned list_command(unsigned key) { return key_list_command("menu", kListKeyCount, kListUp, key); }
 
 ChoiceState::ChoiceState(int count, int current, int page, bool marking, bool search, const ItemText& item)
     : count_(std::max(0, count)), current_(0), page_(std::max(1, page)), search_on_(search), item_(item) {

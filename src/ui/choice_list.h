@@ -19,8 +19,6 @@ enum ListCommand : unsigned {
   kListMarkAllPlus, kListUnmarkAllCtrl, kListUnmarkAllMinus, kListClearSearch,
 };
 inline constexpr int kListKeyCount = 20;
-inline constexpr std::array<std::uint32_t, kListKeyCount> kDefaultListKeys = {
-    328, 336, 329, 337, 388, 374, 327, 335, 331, 333, 13, 27, 338, 276, 278, 20, 436, 21, 437, 24};
 // The command of a key under the key settings in force; other keys come back unchanged.
 unsigned list_command(unsigned key);
 

@@ -5,6 +5,6 @@
 
 namespace telun::ui {
 
-unsigned field_command(unsigned key) { return key_list_command("erad", kDefaultFieldKeys, kFieldLeft, key); }
+unsigned field_command(unsigned key) { return key_list_command("erad", kFieldKeyCount, kFieldLeft, key); }
 
 }  // namespace telun::ui

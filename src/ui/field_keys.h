@@ -16,11 +16,6 @@ enum FieldCommand : unsigned {
 };
 inline constexpr int kFieldKeyCount = 33;
 
-// The default keys, by position.
-inline constexpr std::array<std::uint32_t, kFieldKeyCount> kDefaultFieldKeys = {
-    331, 333, 327, 335, 328, 336, 9,   27,  329, 337, 388, 374, 13,  11,  339, 8,   403,
-    338, 317, 318, 319, 320, 315, 350, 21,  3,   15,  24,  22,  289, 294, 304, 293};
-
 // Keys outside the list that the field knows.
 inline constexpr unsigned kKeySelectAll = 1;          // Ctrl+A
 inline constexpr unsigned kKeyUnselect = 359;         // Ctrl+F10

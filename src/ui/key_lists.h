@@ -2,13 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <cstddef>
 
 namespace telun::ui {
 
-// The key at position i of the section ("erad", "menu", ...) becomes command first + i; the
-// defaults stand where the settings file gave the section fewer entries (or none). Other keys
-// come back unchanged.
-unsigned key_list_command(const char* section, std::span<const std::uint32_t> defaults, unsigned first, unsigned key);
+// The key at position i (below count) of the section ("erad", "menu", ...) of the key
+// settings in force (input/key_settings.h: the settings file over the defaults, .setkey)
+// becomes command first + i. Other keys come back unchanged.
+unsigned key_list_command(const char* section, std::size_t count, unsigned first, unsigned key);
 
 }  // namespace telun::ui

@@ -1,5 +1,6 @@
-// key_services.cpp — what the key reader asks of the screen and the interpreter: accented
-// letters, the global keys that draw, the program's own keys, the key settings at start.
+// key_services.cpp — what the key reader asks of the screen, the choice lists and the
+// interpreter: accented letters and their pick list, the global keys that draw, the
+// program's own keys, the key settings at start.
 #include <algorithm>
 
 #include "input/composition.h"
@@ -17,6 +18,7 @@
 #include "screen/screen.h"
 #include "screen/windows.h"
 #include "shell/startup.h"
+#include "ui/choice_list.h"
 
 namespace telun::lang {
 namespace {
@@ -53,9 +55,25 @@ bool show_nesting() {
   return true;
 }
 
+// Pause and a letter: the letter's variants in a choice list at the writing position.
+std::optional<char32_t> pick_variant(const std::u32string& variants) {
+  ui::ChoiceHeader header;
+  const screen::CaretState& caret = screen::caret();
+  header.row = caret.y / std::max(1, screen::screen().unit_h);
+  header.col = caret.x / std::max(1, screen::screen().unit_w);
+  const ui::ChoiceResult r = ui::choose_from_list(header, static_cast<int>(variants.size()), [&](int i) {
+    std::string utf8;
+    os::append_utf8(utf8, variants[static_cast<std::size_t>(i)]);
+    return " " + os::utf8_to_internal(utf8, true) + " ";
+  });
+  if (r.chosen < 1) return std::nullopt;
+  return variants[static_cast<std::size_t>(r.chosen - 1)];
+}
+
 }  // namespace
 
 void install_key_services() {
+  input::composition_hooks().pick_variant = pick_variant;
   input::composition_hooks().accent_form = [](unsigned char letter, int form) {
     return screen::accent_variant(letter, form);
   };

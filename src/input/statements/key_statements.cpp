@@ -32,9 +32,11 @@ namespace {
 
 constexpr int kErrMacroFile = 1;  // the macro file cannot be opened
 
-// $key takes the character of a key (a blank for another key), $exstat its code.
+// $key takes the character of a key (a blank for another key; a composed character outside
+// the internal set as its base letter), $exstat its code.
 void note_key(std::uint32_t key) {
-  const std::string text = input::key_text(key);
+  std::string text = input::key_text(key);
+  if (text.size() > 1) text = std::string(1, static_cast<char>(os::unicode_to_internal(input::code_of(key))));
   set_system_text(sv_key, text.empty() ? std::string(" ") : text);
   set_system_int(sv_exstat, key);
 }
