@@ -168,18 +168,24 @@ void macro_delay() {
   if (tenths > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100 * tenths));
 }
 
+// The break raised by a key the reader read: the reader has seen it already.
+void break_from_reader() {
+  request_break();
+  take_break_for_reader();
+}
+
 // Ctrl+E and the global keys of the table; true when the key was taken.
 bool global_action(std::uint32_t key, std::uint32_t& result) {
   const ReaderContext context = reader_context();
   switch (key) {
     case kCtrlC:
-      if (context != ReaderContext::record_form) request_break();
+      if (context != ReaderContext::record_form) break_from_reader();
       result = key;
       return false;
     case kCtrlE:
       if (context == ReaderContext::editor) return false;
       if (context != ReaderContext::program) return true;
-      request_break();
+      break_from_reader();
       result = kCtrlC;
       return false;
     case kBackspace:

@@ -109,6 +109,10 @@ class Host {
   virtual std::optional<InputEvent> wait_input(std::chrono::milliseconds timeout) = 0;
   virtual void wake_input() = 0;
 
+  // The keyboard layout the user has chosen, as a Windows layout name ("00000405" Czech);
+  // "" when the host cannot tell (the layout check then never switches).
+  virtual std::string keyboard_layout() const { return {}; }
+
   // Timers deliver timer events with their id through wait_input.
   virtual void start_timer(int id, std::chrono::milliseconds interval) = 0;
   virtual void stop_timer(int id) = 0;

@@ -2,9 +2,11 @@
 // interpreter: accented letters and their pick list, the global keys that draw, the
 // program's own keys, the key settings at start.
 #include <algorithm>
+#include <cstdio>
 
 #include "input/composition.h"
 #include "input/key_codes.h"
+#include "input/key_queue.h"
 #include "input/key_reader.h"
 #include "input/key_settings.h"
 #include "input/keyboard_macros.h"
@@ -12,6 +14,7 @@
 #include "input/statements/key_statements.h"
 #include "lang/vm/interpreter.h"
 #include "lang/vm/macros.h"
+#include "platform/host.h"
 #include "platform/os/text.h"
 #include "screen/charset.h"
 #include "screen/commands.h"
@@ -70,6 +73,29 @@ std::optional<char32_t> pick_variant(const std::u32string& variants) {
   return variants[static_cast<std::size_t>(r.chosen - 1)];
 }
 
+// Ctrl+A: the mouse position on the top line, "row:column" in cells and in pixels, followed
+// until Ctrl+A or Esc.
+bool position_ruler() {
+  screen::OknoArgs a;
+  a.height = 1;
+  a.width = 17;
+  a.frame = 0;
+  const int n = screen::cmd_okno(a);
+  for (;;) {
+    int x = 0, y = 0;
+    input::mouse_position(x, y);
+    char text[32];
+    std::snprintf(text, sizeof text, "%03d:%03d %04d:%04d", y / std::max(1, screen::screen().unit_h) % 1000,
+                  x / std::max(1, screen::screen().unit_w) % 1000, y % 10000, x % 10000);
+    screen::cmd_xyz(0, 0, text, false, true);
+    screen::cmd_refresh();
+    const auto key = input::wait_key(std::chrono::milliseconds(100));
+    if (key ? (*key == input::kCtrlA || *key == input::kEscape) : input::input_closed()) break;
+  }
+  if (n >= 0) screen::cmd_remwin(n);
+  return true;
+}
+
 }  // namespace
 
 void install_key_services() {
@@ -87,6 +113,8 @@ void install_key_services() {
     return true;
   };
   hooks.global_keys[input::kCtrlW] = show_nesting;
+  hooks.global_keys[input::kCtrlA] = position_ruler;
+  hooks.layout_name = [] { return platform::host().keyboard_layout(); };
   hooks.show_keyboard_letter = [](char letter) { screen::cmd_xyzn(std::string(1, letter), true); };
   hooks.set_layout_variant = [](int variant) {
     screen::set_code_page(variant == 0x415 ? screen::kVariantPolish : variant == 0x40C ? screen::kVariantFrench

@@ -139,3 +139,38 @@ TEST(KeyReader, ReplayAndTypedTextComeFirst) {
   EXPECT_EQ(poll_key(), kUnicodeFlag | 0x142);
   EXPECT_EQ(poll_key(), 'q');
 }
+
+TEST(KeyReader, GlobalKeysAndCompositions) {
+  telun::platform::set_host(std::make_unique<WakingHost>());
+  discard_typed_keys();
+  const auto read = [] {
+    const auto k = next_key(std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+    return k.value_or(0);
+  };
+  // The grave prefix and Backspace are taken by the reader: grave Backspace e is e.
+  for (std::uint32_t k : {kGrave, kBackspace, std::uint32_t('e')}) key_ring().push(k);
+  EXPECT_EQ(read(), 'e');
+  // A program's own key passes before any global action.
+  reader_hooks().pass_through = [](std::uint32_t k) { return k == kGrave; };
+  key_ring().push(kGrave);
+  EXPECT_EQ(read(), kGrave);
+  reader_hooks().pass_through = nullptr;
+  // Ctrl+E in a program is the break; in the editor it is passed on.
+  key_ring().push(kCtrlE);
+  EXPECT_EQ(read(), kCtrlC);
+  EXPECT_TRUE(break_requested());
+  set_reader_context(ReaderContext::editor);
+  key_ring().push(kCtrlE);
+  EXPECT_EQ(read(), kCtrlE);
+  set_reader_context(ReaderContext::program);
+  // A global action that takes its key; the next key is read instead.
+  reader_hooks().global_keys[kF10] = [] { return true; };
+  key_ring().push(kF10);
+  key_ring().push('z');
+  EXPECT_EQ(read(), 'z');
+  reader_hooks().global_keys.clear();
+  // A program time-out ends the wait with the program's code.
+  set_key_timeout(0, 0);
+  EXPECT_EQ(read(), 0u);
+  telun::platform::set_host(nullptr);
+}
