@@ -48,6 +48,7 @@ std::atomic<int> g_mouse_x{0}, g_mouse_y{0};
 std::atomic<bool> g_break{false}, g_typed{false}, g_physical{false};
 std::atomic<unsigned> g_break_count{0};
 std::atomic<std::uint32_t> g_hot_key{0};
+std::atomic<int> g_wanting{0};
 unsigned g_break_seen = 0;  // reader thread only
 
 // Replay and typed text: fed from either side, read by the interpreter.
@@ -157,6 +158,10 @@ bool take_break_for_reader() {
   g_break_seen = n;
   return true;
 }
+
+ReaderWantsKey::ReaderWantsKey() { ++g_wanting; }
+ReaderWantsKey::~ReaderWantsKey() { --g_wanting; }
+bool reader_wants_key() { return g_wanting > 0; }
 
 bool take_typed_flag() { return g_typed.exchange(false); }
 bool physical_key_used() { return g_physical; }

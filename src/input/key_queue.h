@@ -74,6 +74,17 @@ bool break_pending();
 // True once for every request made since the last call.
 bool take_break_for_reader();
 
+// Whether the reader is looking for a key now (not only emptying the input): a host that types
+// a script hands its next key over only then.
+class ReaderWantsKey {
+ public:
+  ReaderWantsKey();
+  ~ReaderWantsKey();
+  ReaderWantsKey(const ReaderWantsKey&) = delete;
+  ReaderWantsKey& operator=(const ReaderWantsKey&) = delete;
+};
+bool reader_wants_key();
+
 // Whether keys were typed since the last call (the layout check).
 bool take_typed_flag();
 // Whether any key came from the keyboard in this run.

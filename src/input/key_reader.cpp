@@ -130,6 +130,7 @@ void configure_composer() {
 
 // A key already there: kept, replayed, typed text, the ring (through the keyboard file).
 std::optional<std::uint32_t> ready_key() {
+  const ReaderWantsKey wanting;
   if (const auto kept = std::exchange(g_kept, std::nullopt)) return kept;
   pump_host_input();
   if (const auto k = take_replayed()) return k;
@@ -148,6 +149,7 @@ std::optional<std::uint32_t> ready_key() {
 // Waits for a key from any source, without the global actions; Ctrl+C typed meanwhile is
 // reported as 3.
 std::optional<std::uint32_t> raw_wait(std::optional<clock::time_point> deadline) {
+  const ReaderWantsKey wanting;
   for (;;) {
     if (const auto k = ready_key()) return k;
     if (take_break_for_reader()) return kCtrlC;
@@ -306,6 +308,7 @@ std::uint32_t poll_key() {
 }
 
 std::uint32_t take_key_bios() {
+  const ReaderWantsKey wanting;
   pump_host_input();
   if (break_pending()) return kCtrlC;
   const auto key = key_ring().take();
@@ -316,6 +319,7 @@ std::uint32_t take_key_bios() {
 }
 
 std::uint32_t peek_key() {
+  const ReaderWantsKey wanting;
   pump_host_input();
   if (break_pending()) {
     key_ring().clear();
@@ -328,7 +332,7 @@ void keep_key(std::uint32_t key) { g_kept = key; }
 
 void discard_typed_keys() {
   g_kept.reset();
-  pump_host_input();
+  pump_host_input();  // what the host holds now; a script typist types nothing more for this
   key_ring().clear();
   clear_replay();
 }

@@ -145,8 +145,9 @@ void HeadlessHost::push_input(const std::vector<InputEvent>& events) {
 std::optional<InputEvent> HeadlessHost::wait_input(std::chrono::milliseconds timeout) {
   {
     std::lock_guard lock(mutex_);
-    // The next keys are typed once the program has read the ones before.
-    if (!script_.empty() && !queue_.has_input() && input::key_ring().size() == 0 && !input::replay_pending()) {
+    // The next keys are typed once the program looks for a key and has read the ones before.
+    if (!script_.empty() && !queue_.has_input() && input::reader_wants_key() && input::key_ring().size() == 0 &&
+        !input::replay_pending()) {
       queue_.push(script_.front());
       script_.pop_front();
     }

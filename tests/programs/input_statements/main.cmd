@@ -1,5 +1,7 @@
 .; The keyboard statements: waiting, testing, queueing, keyboard files, hot key, mouse.
 .open 1 out.txt
+.; Nothing is typed ahead yet: clearing the keys loses none of the script.
+.clear $key
 .pause
 .write 1 ".pause: " + $key + " " + $exstat
 .wait
