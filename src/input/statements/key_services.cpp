@@ -96,6 +96,20 @@ bool position_ruler() {
   return true;
 }
 
+// A Polish or French layout rebuilds the character tables in their keyboard variant; another
+// layout (Russian has no variant of its own) rebuilds them for the code page set before.
+void switch_keyboard_tables(int variant) {
+  static int before = -1;
+  const int wanted = variant == 0x415 ? screen::kVariantPolish : variant == 0x40C ? screen::kVariantFrench : -1;
+  if (wanted >= 0) {
+    if (before < 0) before = screen::code_page_setting();
+    screen::set_code_page(wanted);
+  } else if (before >= 0) {
+    screen::set_code_page(before);
+    before = -1;
+  }
+}
+
 }  // namespace
 
 void install_key_services() {
@@ -116,10 +130,7 @@ void install_key_services() {
   hooks.global_keys[input::kCtrlA] = position_ruler;
   hooks.layout_name = [] { return platform::host().keyboard_layout(); };
   hooks.show_keyboard_letter = [](char letter) { screen::cmd_xyzn(std::string(1, letter), true); };
-  hooks.set_layout_variant = [](int variant) {
-    screen::set_code_page(variant == 0x415 ? screen::kVariantPolish : variant == 0x40C ? screen::kVariantFrench
-                                                                                      : screen::code_page_setting());
-  };
+  hooks.set_layout_variant = switch_keyboard_tables;
   input::macro_player().show_text = [](std::string_view text) {
     screen::cmd_xyz(std::max(0, screen::screen().rows - 1), 0, text, false, true);
   };
