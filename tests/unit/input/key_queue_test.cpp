@@ -174,3 +174,28 @@ TEST(KeyReader, GlobalKeysAndCompositions) {
   EXPECT_EQ(read(), 0u);
   telun::platform::set_host(nullptr);
 }
+
+// After keys were typed the layout check asks the host; a change switches the tables.
+TEST(KeyReader, LayoutCheck) {
+  struct PolishHost : WakingHost {
+    std::string keyboard_layout() const override { return "00000415"; }
+  };
+  telun::platform::set_host(std::make_unique<PolishHost>());
+  discard_typed_keys();
+  std::vector<int> variants;
+  reader_hooks().layout_name = [] { return telun::platform::host().keyboard_layout(); };
+  reader_hooks().set_layout_variant = [&](int v) { variants.push_back(v); };
+  key_down('a');
+  EXPECT_EQ(poll_key(), 'a');
+  EXPECT_TRUE(variants.empty());  // the check is off
+  set_layout_check(true);
+  key_down('b');
+  EXPECT_EQ(poll_key(), 'b');
+  key_down('c');
+  EXPECT_EQ(poll_key(), 'c');  // no change the second time
+  EXPECT_EQ(variants, std::vector<int>{0x415});
+  set_layout_check(false);
+  reader_hooks().layout_name = nullptr;
+  reader_hooks().set_layout_variant = nullptr;
+  telun::platform::set_host(nullptr);
+}
