@@ -59,7 +59,7 @@ std::uint32_t onscreen_cap_key(OnscreenPad pad, bool shift, int row, int cap) {
   };
   static constexpr Named kNamed[] = {
       {"Esc", kEscape}, {"Tab", kTab}, {"BS ", kBackspace}, {"Ent", kEnter}, {"Mez", ' '}, {"Ins", kIns},
-      {"Del", kDel},    {"Hom", kHome}, {"End", kEnd},      {"Pup", kPgUp},  {"Pdw", kPgDn}, {"Clr", 0x7F},
+      {"Del", kDel},    {"Hom", kHome}, {"End", kEnd},      {"Pup", kPgUp},  {"Pdw", kPgDn}, {"Clr", 403},
       {"F1 ", 315},     {"F2 ", 316},  {"F3 ", 317},       {"F4 ", 318},    {"F5 ", 319},   {"F6 ", 320},
       {"F7 ", 321},     {"F8 ", 322},  {"F9 ", 323},       {"F10", 324},    {"F11", 389},   {"F12", 390},
       {" ^ ", kUp},     {" v ", kDown}, {" < ", kLeft},     {" > ", kRight},

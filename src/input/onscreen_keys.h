@@ -14,8 +14,9 @@ enum class OnscreenPad { keyboard, keypad };
 // The rows of caps, three characters each ("SP " an empty place), for the current layout
 // letter ("En " US, "Ces" Czech, "Slv" Slovak) and Shift state.
 std::vector<std::string> onscreen_rows(OnscreenPad pad, bool shift);
-// The key of the cap at (row, cap index); 0 for an empty place or a cap that only changes
-// the pad (Shift).
+// The key of the cap at (row, cap index): its character, or Enter, Insert, Delete and the
+// cursor keys; Clr is Ctrl+Del (403, the line field's clear); 0 for an empty place or a cap
+// that only changes the pad (Shift, the layout).
 std::uint32_t onscreen_cap_key(OnscreenPad pad, bool shift, int row, int cap);
 
 struct OnscreenHooks {
