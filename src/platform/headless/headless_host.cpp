@@ -142,15 +142,18 @@ void HeadlessHost::push_input(const std::vector<InputEvent>& events) {
   }
 }
 
+void HeadlessHost::type_next_locked() {
+  queue_.push(script_.front());
+  script_.pop_front();
+}
+
 std::optional<InputEvent> HeadlessHost::wait_input(std::chrono::milliseconds timeout) {
   {
     std::lock_guard lock(mutex_);
     // The next keys are typed once the program looks for a key and has read the ones before.
     if (!script_.empty() && !queue_.has_input() && input::reader_wants_key() && input::key_ring().size() == 0 &&
-        !input::replay_pending()) {
-      queue_.push(script_.front());
-      script_.pop_front();
-    }
+        !input::replay_pending())
+      type_next_locked();
     // A used-up key script (or none at all) closes the window: nobody is there to type.
     if (script_.empty() && !queue_.has_input()) queue_.close();
   }
@@ -191,6 +194,11 @@ MessageAnswer HeadlessHost::message_box(const MessageBox& box) {
   const MessageAnswer preset = box.default_button == 1 ? kSecond[b] : kFirst[b];
   // The next key of the script answers: Enter the default button, Esc Cancel (or No), and
   // the first letter of a button's name (o k, y a n, c s, r z, i, p) that button.
+  {
+    // The box looks for a key itself: the typist types the next one for it.
+    std::lock_guard lock(mutex_);
+    if (!queue_.has_input() && !script_.empty()) type_next_locked();
+  }
   if (!queue_.has_input()) return preset;
   const auto ev = queue_.wait(std::chrono::milliseconds(0));
   if (!ev || ev->kind != InputKind::key) return preset;

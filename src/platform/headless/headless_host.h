@@ -66,6 +66,9 @@ class HeadlessHost : public Host {
   CanvasView last_canvas() const;
 
  private:
+  // Hands the next group of the script to the input (mutex_ held).
+  void type_next_locked();
+
   HeadlessOptions options_;
   mutable std::mutex mutex_;
   InputQueue queue_;
