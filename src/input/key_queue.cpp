@@ -79,7 +79,8 @@ bool push_key(std::uint32_t code) {
 
 void key_down(std::uint32_t code) {
   if (code == kCtrlC) {
-    request_break();
+    // A host that raised the break at once (the terminal's Ctrl-C) queues the key as well.
+    if (!break_pending()) request_break();
     platform::host().wake_input();
     return;
   }
