@@ -164,7 +164,7 @@ std::optional<std::uint32_t> raw_wait(std::optional<clock::time_point> deadline)
   }
 }
 
-// The delay a playing macro keeps between keys; false when the break ended it.
+// The delay a playing macro keeps before each key.
 void macro_delay() {
   const int tenths = macro_player().delay_tenths();
   if (tenths > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100 * tenths));
@@ -249,9 +249,15 @@ std::optional<std::uint32_t> next_key(std::optional<clock::time_point> deadline)
         macro_delay();
         key = item.code;
       } else if (item.kind == MacroPlayer::Item::wait_for_key) {
-        for (std::optional<std::uint32_t> typed; (typed = raw_wait(std::nullopt)) && *typed != item.code;) {
+        // The user's key; Ctrl+C stops the macro instead.
+        std::optional<std::uint32_t> typed;
+        while ((typed = raw_wait(std::nullopt)) && *typed != item.code && *typed != kCtrlC) {
         }
-        if (g_closed) return std::nullopt;
+        if (!typed) return std::nullopt;
+        if (*typed == kCtrlC) {
+          player.stop();
+          return kCtrlC;
+        }
       }
     }
     if (!key) {
