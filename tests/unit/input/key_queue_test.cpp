@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
 #include "input/key_codes.h"
 #include "input/key_queue.h"
 #include "input/key_reader.h"
+#include "input/keyboard_macros.h"
+#include "platform/os/files.h"
 #include "platform/host.h"
 
 using namespace telun::input;
@@ -197,5 +200,34 @@ TEST(KeyReader, LayoutCheck) {
   set_layout_check(false);
   reader_hooks().layout_name = nullptr;
   reader_hooks().set_layout_variant = nullptr;
+  telun::platform::set_host(nullptr);
+}
+
+// A playing macro comes before the keyboard; KEY waits for the user's key, Ctrl+A ends a
+// recording as Enter.
+TEST(KeyReader, MacrosInTheReader) {
+  telun::platform::set_host(std::make_unique<WakingHost>());
+  discard_typed_keys();
+  const auto read = [] {
+    return next_key(std::chrono::steady_clock::now() + std::chrono::milliseconds(50)).value_or(0);
+  };
+  macro_player().start("a\x01KEY* b");
+  key_ring().push('x');
+  key_ring().push('*');
+  key_ring().push('y');
+  EXPECT_EQ(read(), 'a');
+  EXPECT_EQ(read(), 'b');  // x was not the key waited for; * was
+  EXPECT_EQ(read(), 'y');  // the macro is over: the keyboard again
+  const std::string path = ::testing::TempDir() + "reader_record.txt";
+  ASSERT_TRUE(macro_recorder().start(path));
+  key_ring().push('q');
+  key_ring().push(kCtrlA);
+  EXPECT_EQ(read(), 'q');
+  EXPECT_EQ(read(), kEnter);
+  EXPECT_FALSE(macro_recorder().recording());
+  std::string text;
+  ASSERT_TRUE(telun::os::read_file(path, text));
+  EXPECT_EQ(text, "q\r");
+  std::remove(path.c_str());
   telun::platform::set_host(nullptr);
 }
