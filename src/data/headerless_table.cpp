@@ -1,20 +1,20 @@
 // headerless_table.cpp — counting, appending and closing headerless files.
 #include "data/headerless_table.h"
 
-#include <random>
+#include <algorithm>
 #include <vector>
 
-#include "data/record_checksum.h"
 #include "data/open_files.h"
+#include "data/record_checksum.h"
+#include "data/table_settings.h"
 #include "shell/run_error.h"
 
 namespace telun::data {
 namespace {
 
-std::uint16_t random16() {
-  static std::mt19937 rng{std::random_device{}()};
-  return std::uint16_t(rng());
-}
+constexpr std::size_t kEndMarkBytes = 6;
+constexpr std::size_t kTrailerBytes = 3;
+constexpr std::size_t kScanBytes = 64 * 1024;
 
 }  // namespace
 
@@ -57,38 +57,69 @@ void HeaderlessTable::open_records() {
   header_.marker = 0;
   record_length_ = structure_.record_bytes();
   if (record_length_ == 0) fail(176);
-  checksums_ = structure_.has_record_checksum();
   checksum_word_ = int(record_length_ / 2) - 1;
+  checksums_ = structure_.has_record_checksum() && checksum_word_ >= 0;
   const std::int64_t length = io_.end();
   if (length < 0) fail(52);
-  if (length % record_length_ == 3 || (record_length_ > 9 && length % record_length_ == 9)) {
-    std::uint8_t trailer[3];
-    if (io_.read_plain(length - 3, trailer, 3) != 3) fail(52);
-    trailer_mode_ = trailer[1] & 3;
-    const std::uint16_t salt = std::uint16_t(trailer[0] << 8 | trailer[2]);
-    apply_scrambling(trailer_mode_ == 1 ? ScrambleMode::builtin_key : ScrambleMode::configured_key, salt);
+  if (find_trailer(length)) {
+    const std::uint16_t salt = std::uint16_t(trailer_[0] << 8 | trailer_[2]);
+    apply_scrambling((trailer_[1] & 3) == 1 ? ScrambleMode::builtin_key : ScrambleMode::configured_key, salt);
   }
   header_.record_count = count_records();
+}
+
+// The trailer ends a scrambled file: right after whole records, or after the end mark that
+// follows them, which then reads as the mark with the trailer's key.
+bool HeaderlessTable::find_trailer(std::int64_t length) {
+  if (length < std::int64_t(kTrailerBytes)) return false;
+  if (io_.read_plain(length - 3, trailer_.data(), kTrailerBytes) != long(kTrailerBytes)) fail(52);
+  const std::int64_t L = record_length_;
+  has_trailer_ = length % L == 3;
+  const std::int64_t mark = length - std::int64_t(kTrailerBytes + kEndMarkBytes);
+  if (!has_trailer_ && mark >= 0 && mark % L == 0) {
+    const auto& s = settings();
+    const bool builtin = (trailer_[1] & 3) == 1;
+    if (builtin || s.table_key_set) {
+      const Scrambler candidate(builtin ? s.builtin_key : s.table_key, std::uint16_t(trailer_[0] << 8 | trailer_[2]));
+      std::uint8_t word[2];
+      if (io_.read_plain(mark, word, 2) != 2) fail(52);
+      candidate.unscramble(word, 2, mark);
+      has_trailer_ = get16(word) == 0xFFFF;
+    }
+  }
+  return has_trailer_;
+}
+
+std::int64_t HeaderlessTable::find_end_mark(std::int64_t from, std::int64_t usable) {
+  const std::int64_t L = record_length_;
+  const std::int64_t per_chunk = std::max<std::int64_t>(1, std::int64_t(kScanBytes) / L);
+  std::vector<std::uint8_t> chunk;
+  for (std::int64_t slot = from; slot * L + 2 <= usable; slot += per_chunk) {
+    const std::int64_t at = slot * L;
+    // One byte more, for the second byte of the last slot's word when records are 1 byte long.
+    const std::int64_t want = std::min(per_chunk * L + 1, usable - at);
+    chunk.resize(std::size_t(want));
+    const long got = io_.read(at, chunk.data(), chunk.size());
+    if (got < 0) fail(52);
+    for (std::int64_t j = 0; j < per_chunk && j * L + 2 <= got; ++j)
+      if (get16(chunk.data() + j * L) == 0xFFFF) return slot + j;
+  }
+  return -1;
 }
 
 std::uint32_t HeaderlessTable::count_records() {
   const std::int64_t length = io_.end();
   if (length < 0) fail(52);
-  std::int64_t usable = length - (trailer_mode_ >= 0 ? 3 : 0);
-  std::int64_t n = usable / record_length_;
-  const std::int64_t rest = usable % record_length_;
-  std::uint8_t mark[6];
-  if (rest == 6 || (rest == 0 && n > 0)) {
-    const std::int64_t at = rest ? n * record_length_ : (n - 1) * std::int64_t(record_length_);
-    if (io_.read(at, mark, 6) == 6 && get16(mark) == 0xFFFF) {
-      header_.table_checksum = get16(mark + 2);
-      if (!rest) --n;  // an end mark in the last slot
-    } else if (rest) {
-      fail(180);
-    }
-  } else if (rest != 0) {
-    fail(180);
+  const std::int64_t usable = length - (has_trailer_ ? std::int64_t(kTrailerBytes) : 0);
+  const std::int64_t L = record_length_;
+  // Slots below the count known already hold records: the search goes on from there.
+  const std::int64_t n = find_end_mark(std::min<std::int64_t>(header_.record_count, usable / L), usable);
+  if (n < 0) {
+    if (usable % L != 0) fail(180);
+    return std::uint32_t(usable / L);
   }
+  std::uint8_t mark[kEndMarkBytes];
+  if (io_.read(n * L, mark, 4) == 4) header_.table_checksum = get16(mark + 2);
   return std::uint32_t(n);
 }
 
@@ -97,31 +128,36 @@ std::uint32_t HeaderlessTable::count() {
   return header_.record_count;
 }
 
-bool HeaderlessTable::is_end_mark(const std::uint8_t* record) const { return get16(record) == 0xFFFF; }
-
-std::uint32_t HeaderlessTable::append_record(std::uint8_t* buffer, std::uint32_t length, bool) {
-  length = stored_length(length);
-  const std::uint32_t n = count() + 1;
-  const std::int64_t pos = record_position(n);
+std::uint32_t HeaderlessTable::append_record(std::uint8_t* buffer, std::uint32_t, bool) {
+  os::File* f = io_.file();
+  const std::size_t span = record_length_ + kEndMarkBytes + (has_trailer_ ? kTrailerBytes : 0);
+  std::uint32_t n = 0;
+  std::int64_t pos = 0;
+  // The slot after the last record, locked; another station may take it between the count and the lock.
+  for (;;) {
+    n = count() + 1;
+    pos = record_position(n);
+    if (!f->lock(io_.base() + pos, std::int64_t(span))) fail(28);
+    if (count() + 1 == n) break;
+    f->unlock(io_.base() + pos, std::int64_t(span));
+  }
+  const std::uint16_t checksum_before = header_.table_checksum;
   if (checksums_) header_.table_checksum = std::uint16_t(header_.table_checksum + stamp_checksum(buffer, checksum_word_));
   std::vector<std::uint8_t> out(buffer, buffer + record_length_);
-  std::uint8_t mark[6];
+  std::uint8_t mark[kEndMarkBytes];
   put16(mark, 0xFFFF);
   put16(mark + 2, header_.table_checksum);
   put16(mark + 4, 0xFFFF);
-  out.insert(out.end(), mark, mark + 6);
+  out.insert(out.end(), mark, mark + kEndMarkBytes);
   const std::size_t plain_from = out.size();
-  if (trailer_mode_ >= 0) {  // the trailer stays last until close rewrites it
-    out.push_back(std::uint8_t(salt_ >> 8));
-    out.push_back(std::uint8_t(trailer_mode_));
-    out.push_back(std::uint8_t(salt_));
-  }
-  os::File* f = io_.file();
-  if (!f->lock(io_.base() + pos, record_length_)) fail(28);
+  if (has_trailer_) out.insert(out.end(), trailer_.begin(), trailer_.end());  // the trailer stays last
   const bool ok = io_.write(pos, out.data(), plain_from) &&
                   io_.write_plain(pos + std::int64_t(plain_from), out.data() + plain_from, out.size() - plain_from);
-  f->unlock(io_.base() + pos, record_length_);
-  if (!ok) fail(47);
+  f->unlock(io_.base() + pos, std::int64_t(span));
+  if (!ok) {
+    header_.table_checksum = checksum_before;
+    fail(47);
+  }
   header_.record_count = n;
   current_ = n;
   return n;
@@ -129,18 +165,7 @@ std::uint32_t HeaderlessTable::append_record(std::uint8_t* buffer, std::uint32_t
 
 void HeaderlessTable::close() {
   if (file_number_ < 0) return;
-  struct Release {
-    HeaderlessTable* t;
-    ~Release() { t->release(); }
-  } release{this};
-  if (io_.pending() && !io_.flush()) fail(19);
-  if (!shared_writable(file_number_) || !write_header_) return;
-  if (io_.scrambler().active() && trailer_mode_ >= 0) {
-    const std::int64_t end = std::int64_t(count_records()) * record_length_;
-    const std::uint8_t trailer[3] = {std::uint8_t(salt_ >> 8), std::uint8_t((random16() & 0xFC) | trailer_mode_),
-                                     std::uint8_t(salt_)};
-    if (!io_.truncate(end) || !io_.write_plain(end, trailer, 3)) fail(326);
-  }
+  release();
 }
 
 }  // namespace telun::data

@@ -1,8 +1,9 @@
 // headerless_table.h — the driver of headerless files: fixed-length records from offset 0
-// described only by their structure, counted from the file's length, with the 6-byte end
-// mark after an appended record and the 3-byte trailer of a scrambled file.
+// described only by their structure, counted from the file up to the first end mark, with
+// the 6-byte end mark after an appended record and the 3-byte trailer of a scrambled file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,19 +23,23 @@ class HeaderlessTable : public StoredTable {
 
   TableKind kind() const override { return TableKind::headerless; }
   std::uint32_t count() override;
+  // Every append leaves the file whole (records, end mark, trailer): close writes nothing.
   void close() override;
 
  protected:
   void refresh_count() override { count(); }
-  bool is_end_mark(const std::uint8_t* record) const override;
   std::uint32_t append_record(std::uint8_t* buffer, std::uint32_t length, bool stamp) override;
 
  private:
   HeaderlessTable() = default;
   void open_records();
+  bool find_trailer(std::int64_t length);
+  // The number of the first slot at or after `from` whose first word is the end mark; -1 when none.
+  std::int64_t find_end_mark(std::int64_t from, std::int64_t usable);
   std::uint32_t count_records();
 
-  int trailer_mode_ = -1;  // the scrambling mode in the 3-byte trailer, -1 none
+  bool has_trailer_ = false;
+  std::array<std::uint8_t, 3> trailer_{};  // as read: salt high byte, random bits and mode, salt low byte
 };
 
 }  // namespace telun::data

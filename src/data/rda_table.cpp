@@ -179,6 +179,7 @@ void RdaTable::open_with_header(const TableHeader& raw, const Structure* given, 
     if (h.directory_levels) {
       const int shift = h.entry_shift == 3 ? 3 : 2;
       directory_.attach(&io_, h.past_trailer, h.directory_levels, shift);
+      if (!directory_.can_hold(h.record_count, io_.end())) fail(58);  // a damaged count
     } else {
       const std::int64_t end = io_.end();
       const std::int64_t needed = std::int64_t(h.data_start) + std::int64_t(h.record_count) * record_length_;

@@ -106,10 +106,6 @@ int StoredTable::read(std::uint32_t n, std::uint8_t* buffer, std::uint32_t* leng
     }
   }
   read_at(n, buffer, length);
-  if (is_end_mark(buffer)) {
-    std::memset(buffer, 0, record_length_);
-    return kRecordMissing;
-  }
   if (settings().check_records && checksum_fails(buffer)) {
     if (!settings().quiet_check) raise_error(339, path_ + " " + std::to_string(n));
     io_.drop_cache();

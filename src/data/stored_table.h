@@ -38,7 +38,6 @@ class StoredTable : public TableFile {
   virtual void locate(std::uint32_t n, std::int64_t& position, std::uint32_t& length);
   // Writes a record's bytes at its place.
   virtual void store_record(std::uint32_t n, const std::uint8_t* buffer, std::uint32_t length, bool is_new);
-  virtual bool is_end_mark(const std::uint8_t*) const { return false; }
   // A rewrite changed the table checksum by `change`.
   virtual void after_rewrite(std::uint16_t) {}
 

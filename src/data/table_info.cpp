@@ -6,6 +6,9 @@
 #include "data/structure_loader.h"
 #include "data/table_file.h"
 #include "data/table_settings.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+#include "shell/config.h"
 #include "shell/run_error.h"
 
 namespace telun::data {
@@ -46,8 +49,10 @@ std::unique_ptr<TableFile> open_for_info(const std::string& path) {
   } catch (const RunError& e) {
     if (e.number != 44) throw;
   }
-  // A headerless file needs the structure of its name.
-  const LoadedStructure loaded = load_structure(path);
+  // A headerless file needs the structure of its name, which may be an ".xdf" on the search path.
+  std::vector<std::string> search_dirs;
+  for (const std::string& dir : shell::search_directories()) search_dirs.push_back(os::host_path(os::internal_to_utf8(dir)));
+  const LoadedStructure loaded = load_structure(path, search_dirs);
   return TableFile::open(path, &loaded.structure);
 }
 

@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "data/rdf_parser.h"
+#include "data/scramble.h"
+#include "data/structure_loader.h"
 #include "data/table_file.h"
 #include "data/table_info.h"
 #include "platform/os/files.h"
@@ -32,16 +35,51 @@ std::string make_table(const std::string& path, const char* rdf, int records) {
   return bytes;
 }
 
+std::string file_bytes(const std::string& path) {
+  std::string bytes;
+  os::read_file(path, bytes);
+  return bytes;
+}
+
+// A headerless file of `records` records and its end mark; scrambled with the built-in key
+// and followed by its trailer when `scramble`.
+std::string make_headerless(const std::string& path, const Structure& s, int records, bool scramble) {
+  std::string plain;
+  for (int i = 1; i <= records; ++i) plain += std::string(s.record_bytes(), char('a' + i % 26));
+  plain += std::string("\xFF\xFF\0\0\xFF\xFF", 6);
+  if (scramble) {
+    Scrambler(settings().builtin_key, 0x1234).scramble(reinterpret_cast<std::uint8_t*>(plain.data()), plain.size(), 0);
+    plain += std::string("\x12\x41\x34", 3);
+  }
+  os::write_file(path, plain);
+  return plain;
+}
+
 TEST_F(DamageFuzz, MutatedTablesNeverCrashOrChange) {
-  const char* structures[] = {
-      "10 3 ~\nname 2 1 0 8 32 8 13\nkind 9 5 0 2 32 3 32\n2 1 \"a\" 2 \"b\"\n$\n",
-      "60 2 ! /2\nhead 2 1 0 20 32 20 32\nitem[4] 21 11 0 10 32 10 32\n$\n",
+  const Structure headerless = parse_rdf("5 2 #\nab 2 1 0 10 32 10 32\n$\n");
+  const Structure plain = parse_rdf("10 2\nname 2 1 0 8 32 8 13\n$\n");
+  struct Case {
+    const char* name;
+    std::string file;               // the file mutated
+    std::string table;              // the name opened
+    const Structure* structure;     // given to the open (for a file without header)
+    std::string good;
+  };
+  const Case cases[] = {
+      {"system fields", path("a.rda"), path("a.rda"), nullptr,
+       make_table(path("a.rda"), "10 3 ~\nname 2 1 0 8 32 8 13\nkind 9 5 0 2 32 3 32\n2 1 \"a\" 2 \"b\"\n$\n", 40)},
+      {"variable length", path("v.rda"), path("v.rda"), nullptr,
+       make_table(path("v.rda"), "60 2 ! /2\nhead 2 1 0 20 32 20 32\nitem[4] 21 11 0 10 32 10 32\n$\n", 40)},
+      {"headerless", path("h.dat"), path("h.dat"), &headerless, make_headerless(path("h.dat"), headerless, 40, false)},
+      {"scrambled headerless", path("s.dat"), path("s.dat"), &headerless,
+       make_headerless(path("s.dat"), headerless, 40, true)},
+      {"container member", path("box.x__"), path("box.x03"), &plain,
+       (make_table(path("box.x03"), "10 2\nname 2 1 0 8 32 8 13\n$\n", 40), file_bytes(path("box.x__")))},
   };
   std::mt19937 rng(12345);
-  for (const char* rdf : structures) {
-    const std::string good = make_table(path("base.rda"), rdf, 40);
+  for (const Case& c : cases) {
     for (int round = 0; round < 300; ++round) {
-      std::string bad = good;
+      std::string bad = c.good;
       const int edits = 1 + int(rng() % 8);
       for (int e = 0; e < edits; ++e) {
         const std::size_t at = rng() % bad.size();
@@ -53,9 +91,9 @@ TEST_F(DamageFuzz, MutatedTablesNeverCrashOrChange) {
         }
         if (bad.empty()) bad.assign(1, 'x');
       }
-      ASSERT_TRUE(os::write_file(path("m.rda"), bad));
+      ASSERT_TRUE(os::write_file(c.file, bad));
       try {
-        auto t = TableFile::open(path("m.rda"));
+        auto t = TableFile::open(c.table, c.structure);
         std::vector<std::uint8_t> r(t->record_length());
         const std::uint32_t n = std::min<std::uint32_t>(t->count(), 100);
         for (std::uint32_t i = 1; i <= n + 1; ++i) {
@@ -68,9 +106,7 @@ TEST_F(DamageFuzz, MutatedTablesNeverCrashOrChange) {
       } catch (const RunError& e) {
         EXPECT_GT(e.number, 0);
       }
-      std::string after;
-      os::read_file(path("m.rda"), after);
-      ASSERT_EQ(after, bad) << "round " << round;
+      ASSERT_EQ(file_bytes(c.file), bad) << c.name << ", round " << round;
     }
   }
 }
@@ -116,8 +152,10 @@ struct CommandOutput {
   std::string text;
 };
 
-CommandOutput run_table_info(const std::string& table) {
-  const std::string command = std::string(TELUN_BINARY_DIR) + "/src/app/wintelun --table-info '" + table + "' 2>&1";
+// Runs in `dir` when given.
+CommandOutput run_table_info(const std::string& table, const std::string& dir = {}) {
+  const std::string command = (dir.empty() ? "" : "cd '" + dir + "' && ") + std::string(TELUN_BINARY_DIR) +
+                              "/src/app/wintelun --table-info '" + table + "' 2>&1";
   CommandOutput out;
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return out;
@@ -143,6 +181,19 @@ TEST_F(DamageFuzz, TableInfoCommandChecksEveryRecord) {
   EXPECT_EQ(damaged.exit_code, 1);
   EXPECT_NE(damaged.text.find("run-time error 339"), std::string::npos) << damaged.text;
   EXPECT_EQ(run_table_info(path("none.rda")).exit_code, 1);
+}
+
+TEST_F(DamageFuzz, TableInfoFindsAStoredStructureOnTheSearchPath) {
+  const Structure s = parse_rdf("5 2 #\nab 2 1 0 10 32 10 32\n$\n");
+  std::filesystem::create_directory(path("structures"));
+  ASSERT_TRUE(save_xdf(path("structures/any.xdf"), s, "f"));
+  ASSERT_TRUE(os::write_file(path("f.dat"), std::string(30, 'x')));
+  // The init file: no colours, options or keys, the current home, then the search path.
+  ASSERT_TRUE(os::write_file(path("init5w"), "/\n\n/\n/\n/\n\n" + path("structures") + ";\n"));
+  const CommandOutput out = run_table_info("f.dat", dir_);
+  EXPECT_EQ(out.exit_code, 0) << out.text;
+  EXPECT_NE(out.text.find("headerless file, record length 10"), std::string::npos) << out.text;
+  EXPECT_NE(out.text.find("records: 3"), std::string::npos) << out.text;
 }
 
 }  // namespace telun::data::test
