@@ -15,12 +15,8 @@ ContainerMemberTable::~ContainerMemberTable() { close_quietly(); }
 std::unique_ptr<TableFile> ContainerMemberTable::create(const std::string& host_path, const Structure& structure,
                                                         const CreateOptions& options) {
   std::unique_ptr<ContainerMemberTable> t(new ContainerMemberTable());
-  t->path_ = host_path;
-  check_creatable(structure, host_path);
+  t->begin_create(host_path, structure, options);
   if (structure.flags() & sf::kForeign) t->fail(264);  // a member needs its header
-  t->structure_ = structure;
-  t->network_ = options.network;
-  t->record_length_ = structure.record_bytes();
   std::string container;
   int member = 0;
   container_member_name(host_path, container, member);

@@ -22,12 +22,8 @@ HeaderlessTable::~HeaderlessTable() { close_quietly(); }
 
 std::unique_ptr<TableFile> HeaderlessTable::create(const std::string& host_path, const Structure& structure,
                                                    const CreateOptions& options) {
-  check_creatable(structure, host_path);
   std::unique_ptr<HeaderlessTable> t(new HeaderlessTable());
-  t->path_ = host_path;
-  t->structure_ = structure;
-  t->network_ = options.network;
-  t->record_length_ = structure.record_bytes();
+  t->begin_create(host_path, structure, options);
   t->open_file(true);
   t->setup_cache();
   return t;

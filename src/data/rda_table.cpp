@@ -63,12 +63,8 @@ RdaTable::~RdaTable() { close_quietly(); }
 
 std::unique_ptr<TableFile> RdaTable::create(const std::string& host_path, const Structure& structure,
                                             const CreateOptions& options) {
-  check_creatable(structure, host_path);
   std::unique_ptr<RdaTable> t(new RdaTable());
-  t->path_ = host_path;
-  t->structure_ = structure;
-  t->network_ = options.network;
-  t->record_length_ = structure.record_bytes();
+  t->begin_create(host_path, structure, options);
   t->open_file(true);
   t->write_new_table(options, 0);
   t->finish_create(options);

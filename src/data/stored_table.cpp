@@ -15,8 +15,12 @@
 
 namespace telun::data {
 
-void StoredTable::check_creatable(const Structure& s, const std::string& path) {
-  if (s.empty() || s.record_bytes() == 0 || s.record_bytes() > 0xFFFF) raise_error(264, path);
+void StoredTable::begin_create(const std::string& host_path, const Structure& s, const CreateOptions& options) {
+  path_ = host_path;
+  if (s.empty() || s.record_bytes() == 0 || s.record_bytes() > 0xFFFF) fail(264);
+  structure_ = s;
+  network_ = options.network;
+  record_length_ = s.record_bytes();
 }
 
 void StoredTable::attach(int file_number, std::int64_t base, std::int64_t limit) {

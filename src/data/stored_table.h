@@ -19,8 +19,9 @@ class StoredTable : public TableFile {
   bool checksum_fails(const std::uint8_t* record) const override;
 
  protected:
-  // Raises 264 for a structure no table can be created from.
-  static void check_creatable(const Structure& s, const std::string& path);
+  // Takes the name and structure of a new table; raises 264 for a structure no table can
+  // be created from.
+  void begin_create(const std::string& host_path, const Structure& s, const CreateOptions& options);
   // Takes over a handle of the shared open-file table; the table lies at `base` in it and
   // may not grow to `limit` (0: no limit).
   void attach(int file_number, std::int64_t base, std::int64_t limit = 0);
