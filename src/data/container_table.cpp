@@ -36,16 +36,9 @@ void ContainerMemberTable::reserve(const std::string& container, int member) {
   if (n < 0) fail(345);
   attach(n, 0);
   os::File* f = io_.file();
-  const std::int64_t deadline = os::monotonic_ms() + settings().lock_wait_ms;
-  while (!f->lock(0, 12)) {
-    if (os::monotonic_ms() > deadline) {
-      release();
-      fail(28);
-    }
-    os::sleep_ms(1);
-  }
-  prefix_locked_ = true;
   try {
+    lock_waiting(0, 12);
+    prefix_locked_ = true;
     io_.attach(f, reserve_member(*f, member, path_));
   } catch (const RunError&) {
     release();

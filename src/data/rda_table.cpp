@@ -235,11 +235,7 @@ void RdaTable::lock_header() {
   // Another object on this file filling through its buffer hands its records and header over.
   if (TableFile* other = header_owner(f, io_.base()); other && other != this) other->flush();
   if (TableFile* other = header_owner(f, io_.base()); other && other != this) fail(28);
-  const std::int64_t deadline = os::monotonic_ms() + settings().lock_wait_ms;
-  while (!f->lock(io_.base() + kHeaderLockByte, 1)) {
-    if (os::monotonic_ms() > deadline) fail(28);
-    os::sleep_ms(1);
-  }
+  lock_waiting(io_.base() + kHeaderLockByte, 1);
   header_locked_ = true;
   set_header_owner(f, io_.base(), this);
 }

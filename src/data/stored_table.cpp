@@ -11,6 +11,7 @@
 #include "data/record_checksum.h"
 #include "data/record_stamps.h"
 #include "data/table_settings.h"
+#include "platform/os/clock.h"
 #include "shell/run_error.h"
 
 namespace telun::data {
@@ -51,6 +52,15 @@ void StoredTable::apply_scrambling(ScrambleMode mode, std::uint16_t salt) {
 }
 
 void StoredTable::setup_cache() { io_.configure_cache(network_, true); }
+
+void StoredTable::lock_waiting(std::int64_t offset, std::int64_t length) {
+  os::File* f = io_.file();
+  const std::int64_t deadline = os::monotonic_ms() + settings().lock_wait_ms;
+  while (!f->lock(offset, length)) {
+    if (os::monotonic_ms() > deadline) fail(28);
+    os::sleep_ms(1);
+  }
+}
 
 void StoredTable::release() {
   if (file_number_ < 0) return;

@@ -29,6 +29,8 @@ class StoredTable : public TableFile {
   void open_file(bool create);
   void apply_scrambling(ScrambleMode mode, std::uint16_t salt);
   virtual void setup_cache();
+  // Locks a region of the file, waiting up to the lock wait setting; raises 28.
+  void lock_waiting(std::int64_t offset, std::int64_t length);
   // Gives up the file (locks included) without writing anything.
   virtual void release();
   // close() for destructors, which cannot report: close() explicitly to see the error.

@@ -6,6 +6,7 @@
 
 #include "data/container.h"
 #include "data/container_table.h"
+#include "data/dbase_table.h"
 #include "data/headerless_table.h"
 #include "data/null_table.h"
 #include "data/open_files.h"
@@ -56,6 +57,7 @@ struct TableDriver {
 const TableDriver kDrivers[] = {
     {"null", is_null_name, NullTable::open, NullTable::create},
     {"container", is_member_name, ContainerMemberTable::open, ContainerMemberTable::create},
+    {"dbase", DbfTable::claims, DbfTable::open, DbfTable::create},
     {"file", any_name, open_table_file, create_table_file},
 };
 

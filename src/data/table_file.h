@@ -40,8 +40,8 @@ struct OpenOptions {
 };
 
 // The drivers: an ".rda" file, a member of a table container, a headerless file of records
-// described only by its structure, and the virtual "null.rda".
-enum class TableKind { rda, container_member, headerless, null };
+// described only by its structure, a dBase or FoxBase file, and the virtual "null.rda".
+enum class TableKind { rda, container_member, headerless, dbase, null };
 
 class TableFile {
  public:

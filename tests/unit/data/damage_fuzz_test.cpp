@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "data/dbase_table.h"
 #include "data/rdf_parser.h"
 #include "data/scramble.h"
 #include "data/structure_loader.h"
@@ -55,6 +56,35 @@ std::string make_headerless(const std::string& path, const Structure& s, int rec
   return plain;
 }
 
+// A ".dbf" of FoxPro with memos (memo kind 4) or dBase IV (2); returns the bytes of `which`.
+std::string make_dbase(const std::string& table, int kind, const std::string& which) {
+  Structure s = parse_rdf("20 6\njmeno 2 1 0 20 58 20 32\npozn 25 11 0 10 32 10 32\n$\n");
+  s.set_word(hw::kMemoKind, std::uint16_t(kind));
+  auto t = TableFile::create(table, s);
+  auto& d = static_cast<DbfTable&>(*t);
+  for (int i = 1; i <= 30; ++i) {
+    std::vector<std::uint8_t> r(t->record_length(), ' ');
+    d.set_text(r.data(), 0, "name " + std::to_string(i));
+    d.set_text(r.data(), 1, std::string(std::size_t(i * 7), char('a' + i % 26)));
+    t->append(r.data());
+  }
+  t->close();
+  return file_bytes(which);
+}
+
+// Reads every record of a table, and every field's text of a dBase table's.
+void read_everything(TableFile& t) {
+  std::vector<std::uint8_t> r(t.record_length());
+  const std::uint32_t n = std::min<std::uint32_t>(t.count(), 100);
+  for (std::uint32_t i = 1; i <= n + 1; ++i) {
+    try {
+      if (t.read(i, r.data()) == kRecordMissing || t.kind() != TableKind::dbase) continue;
+      for (int f = 0; f < t.structure().field_count(); ++f) static_cast<DbfTable&>(t).text(r.data(), f);
+    } catch (const RunError&) {
+    }
+  }
+}
+
 TEST_F(DamageFuzz, MutatedTablesNeverCrashOrChange) {
   const Structure headerless = parse_rdf("5 2 #\nab 2 1 0 10 32 10 32\n$\n");
   const Structure plain = parse_rdf("10 2\nname 2 1 0 8 32 8 13\n$\n");
@@ -75,6 +105,9 @@ TEST_F(DamageFuzz, MutatedTablesNeverCrashOrChange) {
        make_headerless(path("s.dat"), headerless, 40, true)},
       {"container member", path("box.x__"), path("box.x03"), &plain,
        (make_table(path("box.x03"), "10 2\nname 2 1 0 8 32 8 13\n$\n", 40), file_bytes(path("box.x__")))},
+      {"dbase", path("f.dbf"), path("f.dbf"), nullptr, make_dbase(path("f.dbf"), 4, path("f.dbf"))},
+      {"foxpro memo", path("g.fpt"), path("g.dbf"), nullptr, make_dbase(path("g.dbf"), 4, path("g.fpt"))},
+      {"dbase iv memo", path("h.dbt"), path("h.dbf"), nullptr, make_dbase(path("h.dbf"), 2, path("h.dbt"))},
   };
   std::mt19937 rng(12345);
   for (const Case& c : cases) {
@@ -94,14 +127,7 @@ TEST_F(DamageFuzz, MutatedTablesNeverCrashOrChange) {
       ASSERT_TRUE(os::write_file(c.file, bad));
       try {
         auto t = TableFile::open(c.table, c.structure);
-        std::vector<std::uint8_t> r(t->record_length());
-        const std::uint32_t n = std::min<std::uint32_t>(t->count(), 100);
-        for (std::uint32_t i = 1; i <= n + 1; ++i) {
-          try {
-            t->read(i, r.data());
-          } catch (const RunError&) {
-          }
-        }
+        read_everything(*t);
         t->close();
       } catch (const RunError& e) {
         EXPECT_GT(e.number, 0);
@@ -181,6 +207,16 @@ TEST_F(DamageFuzz, TableInfoCommandChecksEveryRecord) {
   EXPECT_EQ(damaged.exit_code, 1);
   EXPECT_NE(damaged.text.find("run-time error 339"), std::string::npos) << damaged.text;
   EXPECT_EQ(run_table_info(path("none.rda")).exit_code, 1);
+}
+
+TEST_F(DamageFuzz, TableInfoShowsADbaseFile) {
+  make_dbase(path("t.dbf"), 4, path("t.dbf"));
+  const CommandOutput out = run_table_info(path("t.dbf"));
+  EXPECT_EQ(out.exit_code, 0) << out.text;
+  for (const char* line : {"dBase file: FOX BASE 2.5 (version byte 0xF5)", "record count: 30", "record length: 31",
+                           "language driver: 0x64 (code page 2)", "  jmeno       C  offset     1  length  20",
+                           "  pozn        M  offset    21  length  10", "records: 30"})
+    EXPECT_NE(out.text.find(line), std::string::npos) << line << "\n" << out.text;
 }
 
 TEST_F(DamageFuzz, TableInfoFindsAStoredStructureOnTheSearchPath) {
