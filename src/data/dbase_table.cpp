@@ -94,7 +94,7 @@ std::unique_ptr<TableFile> DbfTable::open(const std::string& host_path, const St
 std::unique_ptr<TableFile> DbfTable::create(const std::string& host_path, const Structure& structure,
                                             const CreateOptions& options) {
   DbfHeader h;
-  if (!dbf_header_for(structure, false, h)) raise_error(111, host_path);
+  if (!dbf_header_for(structure, settings().numeric_as_text, h)) raise_error(111, host_path);
   stamp_date(h);
   std::unique_ptr<DbfTable> t(new DbfTable());
   t->path_ = host_path;

@@ -247,6 +247,47 @@ TEST_F(Dbase, MemoFilesOfEveryKind) {
   }
 }
 
+TEST_F(Dbase, LettersAndLengthsForEveryType) {
+  const Structure s = parse_rdf(
+      "60 3\n"
+      "bits 1 1 0 8 32 3 32\n"
+      "text 2 2 0 12 32 12 32\n"
+      "numtxt 2/2 8 200 6 32 6 32\n"
+      "dattxt 2/3 11 0 8 32 8 32\n"
+      "flag 2/5 15 0 1 32 1 32\n"
+      "period 3 16 0 2 32 7 32\n"
+      "num 4 17 200 4 32 9 32\n"
+      "unum 5 19 0 2 32 5 32\n"
+      "date 10 20 0 4 32 10 32\n"
+      "raw 11 22 0 4 32 4 32\n"
+      "flt 12 24 300 8 32 12 32\n"
+      "stamp 18 28 0 6 32 21 32\n"
+      "memo 25 31 0 10 32 10 32\n"
+      "$\n");
+  const struct {
+    char letter;
+    int length, decimals;
+  } want[] = {{'N', 3, 0}, {'C', 12, 0}, {'N', 6, 2}, {'D', 8, 0}, {'L', 1, 0}, {'C', 6, 0}, {'N', 9, 2},
+              {'N', 5, 0}, {'D', 8, 0}, {'C', 4, 0}, {'N', 12, 3}, {'T', 8, 0}, {'M', 10, 0}};
+  DbfHeader h;
+  ASSERT_TRUE(dbf_header_for(s, false, h));
+  ASSERT_EQ(h.fields.size(), std::size(want));
+  std::uint32_t offset = 1;
+  for (std::size_t i = 0; i < h.fields.size(); ++i) {
+    EXPECT_EQ(h.fields[i].letter, want[i].letter) << h.fields[i].name;
+    EXPECT_EQ(h.fields[i].length, want[i].length) << h.fields[i].name;
+    EXPECT_EQ(h.fields[i].decimals, want[i].decimals) << h.fields[i].name;
+    EXPECT_EQ(h.fields[i].offset, offset);
+    offset += std::uint32_t(h.fields[i].length);
+  }
+  EXPECT_EQ(h.version, 0x83);  // memo kind 0 with a memo field: dBase III
+  EXPECT_EQ(h.header_length, 32 + 32 * 13 + 1);
+  EXPECT_EQ(h.record_length, offset);
+  ASSERT_TRUE(dbf_header_for(s, true, h));
+  EXPECT_EQ(h.fields[0].letter, 'C');  // numbers as text
+  EXPECT_EQ(h.fields[6].letter, 'C');
+}
+
 TEST_F(Dbase, StructuresThatCannotBeWritten) {
   const Structure computed_only = parse_rdf("4 2\nsum 6 1 0 4 32 4 32\n1 + 1\n$\n");
   EXPECT_EQ(telun::test::error_of([&] { TableFile::create(path("c.dbf"), computed_only); }), 111);
