@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 
 #include "data/dbase_header.h"
 #include "data/dbase_table.h"
@@ -16,6 +17,7 @@
 #include "error_of.h"
 #include "platform/os/files.h"
 #include "platform/os/text.h"
+#include "screen/charset.h"
 #include "shell/run_error.h"
 #include "temp_dir.h"
 
@@ -381,6 +383,65 @@ TEST_F(Dbase, WeReadWhatPythonDbfWrites) {
     EXPECT_EQ(text("cena"), "-3.00") << kind;
     EXPECT_EQ(text("pozn"), "") << kind;
   }
+}
+
+// LibreOffice's dBase filter with its text encoding number 25, code page 852.
+Output libreoffice(const std::string& dir, const std::string& arguments) {
+  return run("cd '" + dir + "' && timeout 120 soffice -env:UserInstallation=file://" + dir +
+             "/lo --headless " + arguments);
+}
+
+bool has_libreoffice() { return run("command -v soffice").code == 0; }
+
+TEST_F(Dbase, LibreOfficeReadsWhatWeWrite) {
+  if (!has_libreoffice()) GTEST_SKIP() << "libreoffice-calc-nogui is not installed";
+  Structure s = parse_rdf("30 6\njmeno 2 1 0 20 58 20 32\ncena 4 11 200 4 32 10 32\n"
+                          "datum 10 13 0 4 32 8 32\npozn 25 15 0 10 32 10 32\n$\n");
+  s.set_word(hw::kMemoKind, 4);  // FoxPro: code page 852
+  {
+    auto t = TableFile::create(path("w.dbf"), s);
+    DbfTable& d = as_dbf(*t);
+    for (const auto& [name, price, memo] : {std::tuple{"Příliš žluťoučký", "12.50", "kůň úpěl ďábelské ódy"},
+                                            std::tuple{"druhý", "-3.00", ""}}) {
+      std::vector<std::uint8_t> r(t->record_length(), ' ');
+      d.set_text(r.data(), 0, os::utf8_to_internal(name));
+      d.set_text(r.data(), 1, price);
+      d.set_text(r.data(), 2, "20240229");
+      d.set_text(r.data(), 3, os::utf8_to_internal(memo));
+      t->append(r.data());
+    }
+    t->close();
+  }
+  const Output out = libreoffice(dir_, "--infilter=dBase:25 --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' w.dbf");
+  ASSERT_EQ(out.code, 0) << out.text;
+  EXPECT_EQ(bytes_of(path("w.csv")),
+            "\"jmeno,C,20\",\"cena,N,10,2\",\"datum,D\",\"pozn,M\"\n"
+            "Příliš žluťoučký,12.50,02/29/24,kůň úpěl ďábelské ódy\n"
+            "druhý,-3.00,02/29/24,\n");
+}
+
+TEST_F(Dbase, WeReadWhatLibreOfficeWrites) {
+  if (!has_libreoffice()) GTEST_SKIP() << "libreoffice-calc-nogui is not installed";
+  ASSERT_TRUE(os::write_file(path("x.csv"), "JMENO,CENA\nPříliš žluťoučký,12.5\ndruhý,-3\n"));
+  const Output out = libreoffice(dir_, "--infilter=CSV:44,34,76 --convert-to dbf:dBase:25 x.csv");
+  ASSERT_EQ(out.code, 0) << out.text;
+  auto t = TableFile::open(path("x.dbf"));
+  DbfTable& d = as_dbf(*t);
+  ASSERT_EQ(t->count(), 2u);
+  EXPECT_EQ(d.dbf_header().version, 0x03);
+  EXPECT_EQ(d.dbf_header().language_driver, 0);  // no code page named: the texts stay in 852
+  const auto in_852 = [](const char* utf8) {
+    std::string text = os::utf8_to_internal(utf8);
+    screen::convert_text(reinterpret_cast<unsigned char*>(text.data()), text.size(), screen::internal_code_page(), 2);
+    return text;
+  };
+  std::vector<std::uint8_t> r(t->record_length());
+  ASSERT_EQ(t->read(1, r.data()), kRecordLive);
+  EXPECT_EQ(d.text(r.data(), 0), in_852("Příliš žluťoučký"));
+  EXPECT_EQ(d.text(r.data(), 1), "12.5");
+  ASSERT_EQ(t->read(2, r.data()), kRecordLive);
+  EXPECT_EQ(d.text(r.data(), 0), in_852("druhý"));
+  EXPECT_EQ(d.text(r.data(), 1), "-3.0");
 }
 
 }  // namespace
