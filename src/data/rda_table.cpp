@@ -247,11 +247,7 @@ void RdaTable::unlock_header() {
   header_locked_ = false;
 }
 
-void RdaTable::locate(std::uint32_t n, std::int64_t& position, std::uint32_t& length) {
-  if (!variable_length()) {
-    StoredTable::locate(n, position, length);
-    return;
-  }
+void RdaTable::locate_variable(std::uint32_t n, std::int64_t& position, std::uint32_t& length) {
   std::uint64_t offset = 0, stored = 0;
   if (!directory_.locate(n - 1, offset, stored)) fail(58);
   length = std::uint32_t(std::min<std::uint64_t>(stored, record_length_));

@@ -49,7 +49,7 @@ class RdaTable : public StoredTable {
   void setup_cache() override;
   void release() override;
   void refresh_count() override { read_header(); }
-  void locate(std::uint32_t n, std::int64_t& position, std::uint32_t& length) override;
+  void locate_variable(std::uint32_t n, std::int64_t& position, std::uint32_t& length) override;
   void store_record(std::uint32_t n, const std::uint8_t* buffer, std::uint32_t length, bool is_new) override;
   void after_rewrite(std::uint16_t change) override;
   std::uint32_t append_record(std::uint8_t* buffer, std::uint32_t length, bool stamp) override;

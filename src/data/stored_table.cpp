@@ -91,15 +91,10 @@ std::uint32_t StoredTable::stored_length(std::uint32_t length) const {
   return length;
 }
 
-void StoredTable::locate(std::uint32_t n, std::int64_t& position, std::uint32_t& length) {
-  position = record_position(n);
-  length = record_length_;
-}
-
 int StoredTable::read_at(std::uint32_t n, std::uint8_t* buffer, std::uint32_t* length) {
-  std::int64_t position = 0;
-  std::uint32_t len = 0;
-  locate(n, position, len);
+  std::int64_t position = record_position(n);
+  std::uint32_t len = record_length_;
+  if (variable_length()) locate_variable(n, position, len);
   if (io_.read(position, buffer, len) != long(len)) fail(58);
   std::memset(buffer + len, 0, record_length_ - len);
   if (length) *length = len;

@@ -37,8 +37,8 @@ class StoredTable : public TableFile {
   void close_quietly();
   // Learns what another station may have appended (before a read past the known end).
   virtual void refresh_count() = 0;
-  // Position (from the table base) and stored length of record n.
-  virtual void locate(std::uint32_t n, std::int64_t& position, std::uint32_t& length);
+  // Position (from the table base) and stored length of record n of a variable-length table.
+  virtual void locate_variable(std::uint32_t, std::int64_t&, std::uint32_t&) {}
   // Writes a record's bytes at its place.
   virtual void store_record(std::uint32_t n, const std::uint8_t* buffer, std::uint32_t length, bool is_new);
   // A rewrite changed the table checksum by `change`.
