@@ -246,6 +246,17 @@ TEST_F(Dbase, MemoFilesOfEveryKind) {
     EXPECT_EQ(t->read(2, r.data()), kRecordDeleted);
     EXPECT_EQ(r[0], '*');
     t->close();
+
+    // A block number past the memo file reads as no text, and nothing is written.
+    std::string damaged = b;
+    const std::size_t number_at = d.dbf_header().header_length + 1 + 20;  // record 1's memo field
+    damaged.replace(number_at, 10, "    999999");
+    ASSERT_TRUE(os::write_file(path("m.dbf"), damaged));
+    t = TableFile::open(path("m.dbf"));
+    ASSERT_EQ(t->read(1, r.data()), kRecordLive);
+    EXPECT_EQ(as_dbf(*t).text(r.data(), 1), "") << c.kind;
+    t->close();
+    EXPECT_EQ(bytes_of(path("m.dbf")), damaged);
   }
 }
 
@@ -356,10 +367,11 @@ TEST_F(Dbase, DbfreadReadsWhatWeWrite) {
 
 TEST_F(Dbase, WeReadWhatPythonDbfWrites) {
   if (!has_python_module("dbf")) GTEST_SKIP() << "python3-dbf is not installed";
-  for (const char* kind : {"db3", "fp", "vfp"}) {
+  for (const auto& [kind, code_page] : {std::pair{"db3", "cp852"}, std::pair{"fp", "cp852"}, std::pair{"vfp", "cp852"},
+                                       std::pair{"db3", "cp1250"}, std::pair{"fp", "cp1250"}}) {
     const Output out = python(dir_, std::string("import dbf, datetime\n") +
                                         "t = dbf.Table('p.dbf', 'jmeno C(20); cena N(10,2); datum D; ok L; pozn M', "
-                                        "dbf_type='" + kind + "', codepage='cp852')\n"
+                                        "dbf_type='" + kind + "', codepage='" + code_page + "')\n"
                                         "t.open(dbf.READ_WRITE)\n"
                                         "t.append(('Příliš žluťoučký', 12.5, datetime.date(2024, 2, 29), True, "
                                         "'kůň úpěl ďábelské ódy'))\n"
@@ -382,6 +394,7 @@ TEST_F(Dbase, WeReadWhatPythonDbfWrites) {
     EXPECT_EQ(text("jmeno"), "druhý") << kind;
     EXPECT_EQ(text("cena"), "-3.00") << kind;
     EXPECT_EQ(text("pozn"), "") << kind;
+    EXPECT_EQ(dbf_code_page(d.dbf_header().language_driver), std::string(code_page) == "cp852" ? 2 : 5) << kind;
   }
 }
 
