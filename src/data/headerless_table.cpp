@@ -104,19 +104,22 @@ std::int64_t HeaderlessTable::find_end_mark(std::int64_t from, std::int64_t usab
 }
 
 std::uint32_t HeaderlessTable::count_records() {
-  const std::int64_t length = io_.end();
-  if (length < 0) fail(52);
-  const std::int64_t usable = length - (has_trailer_ ? std::int64_t(kTrailerBytes) : 0);
   const std::int64_t L = record_length_;
-  // Slots below the count known already hold records: the search goes on from there.
-  const std::int64_t n = find_end_mark(std::min<std::int64_t>(header_.record_count, usable / L), usable);
-  if (n < 0) {
-    if (usable % L != 0) fail(180);
-    return std::uint32_t(usable / L);
+  for (int attempt = 0;; ++attempt) {
+    const std::int64_t length = io_.end();
+    if (length < 0) fail(52);
+    const std::int64_t usable = length - (has_trailer_ ? std::int64_t(kTrailerBytes) : 0);
+    // Slots below the count known already hold records: the search goes on from there.
+    const std::int64_t n = find_end_mark(std::min<std::int64_t>(header_.record_count, usable / L), usable);
+    if (n >= 0) {
+      std::uint8_t mark[kEndMarkBytes];
+      if (io_.read(n * L, mark, 4) == 4) header_.table_checksum = get16(mark + 2);
+      return std::uint32_t(n);
+    }
+    if (usable % L == 0) return std::uint32_t(usable / L);
+    // Another station's append may have moved the end mark past what was searched.
+    if (io_.end() == length && attempt >= 3) fail(180);
   }
-  std::uint8_t mark[kEndMarkBytes];
-  if (io_.read(n * L, mark, 4) == 4) header_.table_checksum = get16(mark + 2);
-  return std::uint32_t(n);
 }
 
 std::uint32_t HeaderlessTable::count() {
@@ -133,7 +136,7 @@ std::uint32_t HeaderlessTable::append_record(std::uint8_t* buffer, std::uint32_t
   for (;;) {
     n = count() + 1;
     pos = record_position(n);
-    if (!f->lock(io_.base() + pos, std::int64_t(span))) fail(28);
+    lock_waiting(io_.base() + pos, std::int64_t(span));
     if (count() + 1 == n) break;
     f->unlock(io_.base() + pos, std::int64_t(span));
   }

@@ -3,6 +3,9 @@
 // one file keep each other's records, the end mark and the trailer.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +14,7 @@
 #include "data/table_file.h"
 #include "data/table_info.h"
 #include "platform/os/files.h"
+#include "shell/run_error.h"
 #include "temp_dir.h"
 
 namespace telun::data::test {
@@ -154,6 +158,44 @@ TEST_F(Headerless, AppendingTablesKeepEachOthersRecordsAndTheEndMark) {
   for (const auto& [n, want] : {std::pair{3u, x}, std::pair{4u, y}, std::pair{5u, z}}) {
     ASSERT_EQ(t->read(n, r.data()), kRecordLive) << n;
     EXPECT_EQ(r, want) << n;
+  }
+}
+
+TEST_F(Headerless, TwoStationsAppendingLoseNothing) {
+  const Structure s = parse_rdf(kTenByteRdf);
+  ASSERT_TRUE(os::write_file(path("two.dat"), ""));
+  const OpenOptions shared{.network = true};
+  const auto append_many = [&](char c) {
+    auto t = TableFile::open(path("two.dat"), &s, shared);
+    for (int i = 0; i < 200; ++i) {
+      std::vector<std::uint8_t> r(10, std::uint8_t(c));
+      r[2] = std::uint8_t(i);
+      t->append(r.data());
+    }
+    t->close();
+  };
+  const pid_t child = ::fork();
+  if (child == 0) {
+    try {
+      append_many('b');
+    } catch (const RunError& e) {
+      std::fprintf(stderr, "child: error %d %s\n", e.number, e.detail.c_str());
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  append_many('a');
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  auto t = TableFile::open(path("two.dat"), &s);
+  ASSERT_EQ(t->count(), 400u);
+  int next[2] = {0, 0};  // each station's records in its own order
+  std::vector<std::uint8_t> r(10);
+  for (std::uint32_t n = 1; n <= 400; ++n) {
+    ASSERT_EQ(t->read(n, r.data()), kRecordLive) << n;
+    ASSERT_TRUE(r[0] == 'a' || r[0] == 'b') << n;
+    EXPECT_EQ(r[2], next[r[0] - 'a']++) << n;
   }
 }
 
