@@ -38,7 +38,8 @@ void print_header(const TableHeader& h, std::FILE* out) {
 void print_dbase_header(const DbfTable& t, std::FILE* out) {
   const DbfHeader& h = t.dbf_header();
   std::fprintf(out, "dBase file: %s (version byte 0x%02X)\n", dbf_kind_text(h.version).c_str(), h.version);
-  std::fprintf(out, "last update: %d-%02d-%02d\n", 1900 + h.year, h.month, h.day);
+  // Years since 1900; some writers keep only two digits, which before 80 are this century's.
+  std::fprintf(out, "last update: %d-%02d-%02d\n", (h.year < 80 ? 2000 : 1900) + h.year, h.month, h.day);
   std::fprintf(out, "record count: %u\n", h.record_count);
   std::fprintf(out, "header length: %u\n", h.header_length);
   std::fprintf(out, "record length: %u\n", h.record_length);
