@@ -1,6 +1,7 @@
 // run.cpp — chooses the host, starts the run time, writes the end-of-run outputs.
 #include "app/run.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
 #include "platform/os/signals.h"
+#include "shell/config.h"
+#include "shell/init_file.h"
 #include "shell/run_close.h"
 #include "shell/startup.h"
 
@@ -38,6 +41,10 @@ int run(const HostOptions& options, const char* argv0) {
       std::fprintf(stderr, "wintelun: this build cannot read tables\n");
       return 2;
     }
+    // The init file gives the search path, where structures of headerless files may lie.
+    std::string exe_dir = os::executable_path();
+    exe_dir.erase(std::min(exe_dir.size(), exe_dir.rfind('/')));
+    shell::load_init_file(shell::config(), exe_dir);
     return entry_hooks().table_info(options.table_info, stdout, stderr);
   }
 

@@ -23,6 +23,12 @@ std::uint64_t RecordDirectory::capacity() const {
   return levels_ >= 7 ? (std::uint64_t(1) << 32) : (std::uint64_t(1) << (5 * levels_));
 }
 
+bool RecordDirectory::can_hold(std::uint64_t count, std::int64_t length) const {
+  if (count > capacity()) return false;
+  const std::uint64_t leaves = (count + 31) / 32;
+  return length >= 0 && leaves * std::uint64_t(node_bytes(levels_ - 1)) <= std::uint64_t(length);
+}
+
 std::int64_t RecordDirectory::node_bytes(int level) const {
   return level == levels_ - 1 ? (64 << shift_) : (32 << shift_);
 }
@@ -55,12 +61,13 @@ bool RecordDirectory::read_entry(std::int64_t at, std::uint64_t& value) {
 bool RecordDirectory::child(int level, std::uint32_t index, std::int64_t& node, std::int64_t* end) {
   node = root_;
   for (int k = 0; k < level; ++k) {
-    const std::int64_t prefix = std::int64_t(index >> (5 * (levels_ - 1 - k)));
+    // Up to 9 levels: the groups above the lowest reach bit 40, past a 32-bit index.
+    const std::int64_t prefix = std::int64_t(std::uint64_t(index) >> (5 * (levels_ - 1 - k)));
     if (cached_prefix_[k] == prefix) {
       node = cached_node_[k];
       continue;
     }
-    const std::uint32_t group = (index >> (5 * (levels_ - 1 - k))) & 31;
+    const std::uint32_t group = std::uint32_t(prefix & 31);
     const std::int64_t at = node + std::int64_t(group) * (1 << shift_);
     std::uint64_t next = 0;
     if (!read_entry(at, next)) return false;

@@ -15,6 +15,9 @@ class RecordDirectory {
   bool active() const { return levels_ > 0; }
   // Records the tree can hold: 32^levels (at most 2^32).
   std::uint64_t capacity() const;
+  // Whether a table of `length` bytes can hold `count` records: within the capacity, and a
+  // leaf node in the file for every 32 of them.
+  bool can_hold(std::uint64_t count, std::int64_t length) const;
   // Offset (from the table base) and stored length of record index i; false when absent.
   bool locate(std::uint32_t index, std::uint64_t& offset, std::uint64_t& length);
   // Sets the slot of index i, allocating missing nodes at `end` (moved past them).

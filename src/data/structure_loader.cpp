@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "data/dbase_header.h"
 #include "data/rdf_parser.h"
 #include "data/stored_structure.h"
 #include "data/structure_code_page.h"
@@ -63,8 +64,19 @@ bool xdf_matches(const std::string& data, const std::string& name) {
 
 }  // namespace
 
+// The structure a ".dbf" header stands for.
+static bool dbase_structure(const std::string& host_path, Structure& out) {
+  std::string bytes;
+  DbfHeader h;
+  if (!os::read_file(host_path, bytes) ||
+      !decode_dbf_header(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), h))
+    return false;
+  out = dbf_structure(h);
+  return true;
+}
+
 std::function<bool(const std::string&, Structure&)>& dbase_structure_hook() {
-  static std::function<bool(const std::string&, Structure&)> hook;
+  static std::function<bool(const std::string&, Structure&)> hook = dbase_structure;
   return hook;
 }
 

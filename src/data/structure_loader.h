@@ -18,7 +18,7 @@ struct LoadedStructure {
   std::string file;  // host path it came from
 };
 
-// dBase headers are read by the dBase layer; until it registers, ".dbf" names find nothing.
+// Reads the structure of a ".dbf" header (the dBase driver's by default).
 std::function<bool(const std::string& host_path, Structure& out)>& dbase_structure_hook();
 
 // Loads by the rules in order; `search_dirs` (host directories) are scanned for "*.xdf".

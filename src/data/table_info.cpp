@@ -3,9 +3,13 @@
 
 #include <vector>
 
+#include "data/dbase_table.h"
 #include "data/structure_loader.h"
 #include "data/table_file.h"
 #include "data/table_settings.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+#include "shell/config.h"
 #include "shell/run_error.h"
 
 namespace telun::data {
@@ -31,6 +35,23 @@ void print_header(const TableHeader& h, std::FILE* out) {
                  h.change_map_counters, h.change_map_granularity);
 }
 
+void print_dbase_header(const DbfTable& t, std::FILE* out) {
+  const DbfHeader& h = t.dbf_header();
+  std::fprintf(out, "dBase file: %s (version byte 0x%02X)\n", dbf_kind_text(h.version).c_str(), h.version);
+  // Years since 1900; some writers keep only two digits, which before 80 are this century's.
+  std::fprintf(out, "last update: %d-%02d-%02d\n", (h.year < 80 ? 2000 : 1900) + h.year, h.month, h.day);
+  std::fprintf(out, "record count: %u\n", h.record_count);
+  std::fprintf(out, "header length: %u\n", h.header_length);
+  std::fprintf(out, "record length: %u\n", h.record_length);
+  std::fprintf(out, "language driver: 0x%02X (code page %d)\n", h.language_driver, dbf_code_page(h.language_driver));
+  if (const int kind = dbf_memo_kind(h))
+    std::fprintf(out, "memo kind %d: %s\n", kind, t.memo_path().empty() ? "(none)" : t.memo_path().c_str());
+  std::fprintf(out, "dbase fields: %zu\n", h.fields.size());
+  for (const DbfField& f : h.fields)
+    std::fprintf(out, "  %-11s %c  offset %5u  length %3d  decimals %d\n", f.name.c_str(), f.letter, f.offset, f.length,
+                 f.decimals);
+}
+
 void print_structure(const Structure& s, std::FILE* out) {
   std::fprintf(out, "fields: %d\n", s.field_count());
   for (int i = 0; i < s.field_count(); ++i) {
@@ -46,8 +67,10 @@ std::unique_ptr<TableFile> open_for_info(const std::string& path) {
   } catch (const RunError& e) {
     if (e.number != 44) throw;
   }
-  // A headerless file needs the structure of its name.
-  const LoadedStructure loaded = load_structure(path);
+  // A headerless file needs the structure of its name, which may be an ".xdf" on the search path.
+  std::vector<std::string> search_dirs;
+  for (const std::string& dir : shell::search_directories()) search_dirs.push_back(os::host_path(os::internal_to_utf8(dir)));
+  const LoadedStructure loaded = load_structure(path, search_dirs);
   return TableFile::open(path, &loaded.structure);
 }
 
@@ -57,6 +80,7 @@ int print_table_info(const std::string& host_path, std::FILE* out, std::FILE* er
   try {
     auto table = open_for_info(host_path);
     if (table->headerless()) std::fprintf(out, "headerless file, record length %u\n", table->record_length());
+    else if (table->kind() == TableKind::dbase) print_dbase_header(static_cast<const DbfTable&>(*table), out);
     else print_header(table->header(), out);
     print_structure(table->structure(), out);
     const std::uint32_t n = table->count();

@@ -22,6 +22,7 @@ struct TableSettings {
   bool quiet_check = false;         // a bad record is re-read once, then returned as zeros
   int file_name_check = 0;          // 2 and above: warn on name case mismatches
   int system_fields = 0;            // 2: every text structure gets `~`
+  bool numeric_as_text = false;     // numbers go into new ".dbf" files as C fields
   int cache_check_ms = 50;          // how old a shared table's read cache may get unchecked
   int lock_wait_ms = 2000;          // how long an append waits for the header lock
 

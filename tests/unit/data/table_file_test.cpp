@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "error_of.h"
@@ -133,6 +134,8 @@ TEST_P(RoundTrip, RecordsReadBackAsWritten) {
 
 const char* kVariableRdf = "60 2 ! /2\nhead 2 1 0 20 32 20 32\nitem[4] 21 11 0 10 32 10 32\n$\n";
 const char* kVariableShift3Rdf = "60 2 ! /4/3\nhead 2 1 0 20 32 20 32\nitem[4] 21 11 0 10 32 10 32\n$\n";
+const char* kVariable8Rdf = "60 2 ! /8\nhead 2 1 0 20 32 20 32\nitem[4] 21 11 0 10 32 10 32\n$\n";
+const char* kVariable9Rdf = "60 2 ! /9/3\nhead 2 1 0 20 32 20 32\nitem[4] 21 11 0 10 32 10 32\n$\n";
 
 INSTANTIATE_TEST_SUITE_P(Counts, RoundTrip,
                          ::testing::Values(RoundTripCase{kPlainRdf, 1}, RoundTripCase{kPlainRdf, 31},
@@ -140,10 +143,14 @@ INSTANTIATE_TEST_SUITE_P(Counts, RoundTrip,
                                            RoundTripCase{kPlainRdf, 100000}, RoundTripCase{kVariableRdf, 1},
                                            RoundTripCase{kVariableRdf, 31}, RoundTripCase{kVariableRdf, 32},
                                            RoundTripCase{kVariableRdf, 33}, RoundTripCase{kVariableShift3Rdf, 1000},
-                                           RoundTripCase{kVariableShift3Rdf, 100000}),
+                                           RoundTripCase{kVariableShift3Rdf, 100000},
+                                           RoundTripCase{kVariable8Rdf, 40}, RoundTripCase{kVariable9Rdf, 40}),
                          [](const ::testing::TestParamInfo<RoundTripCase>& info) {
                            const char* kind = info.param.rdf == kPlainRdf ? "fixed"
-                                              : info.param.rdf == kVariableRdf ? "variable" : "variable64";
+                                              : info.param.rdf == kVariableRdf       ? "variable"
+                                              : info.param.rdf == kVariableShift3Rdf ? "variable64"
+                                              : info.param.rdf == kVariable8Rdf      ? "variable8levels"
+                                                                                     : "variable9levels";
                            return std::string(kind) + "_" + std::to_string(info.param.records);
                          });
 
@@ -153,6 +160,34 @@ TEST_F(TableFileTest, VariableLengthBeyondDirectoryIsAnError) {
   for (int i = 0; i < 32; ++i) t->append(r.data());
   EXPECT_EQ(telun::test::error_of([&] { t->append(r.data()); }), 47);
   EXPECT_EQ(t->count(), 32u);
+}
+
+TEST_F(TableFileTest, RecordCountPastWhatTheDirectoryHoldsIsRefused) {
+  const struct {
+    const char* rdf;
+    std::uint32_t count;
+    int error;
+  } cases[] = {
+      {kVariableRdf, 3, 0},
+      {kVariableRdf, 1025, 58},        // two levels hold 1024
+      {kVariableRdf, 0x80000000, 58},
+      {kVariable9Rdf, 0x80000000, 58},  // within the tree, but no file holds its leaves
+      {kVariable9Rdf, 2000, 58},
+  };
+  for (const auto& c : cases) {
+    auto t = TableFile::create(path("d.rda"), parse_rdf(c.rdf));
+    for (std::uint32_t i = 1; i <= 3; ++i) {
+      auto r = record_with(*t, i);
+      t->append(r.data());
+    }
+    t->close();
+    std::string b = bytes_of(path("d.rda"));
+    put32(reinterpret_cast<std::uint8_t*>(b.data()) + 0x10, c.count);
+    ASSERT_TRUE(os::write_file(path("d.rda"), b));
+    ASSERT_EQ(open_error(path("d.rda")), c.error) << c.count;
+    EXPECT_EQ(bytes_of(path("d.rda")), b);
+    std::remove(path("d.rda").c_str());
+  }
 }
 
 TEST_F(TableFileTest, RewriteGrowsVariableRecordAndKeepsOthers) {
@@ -292,10 +327,9 @@ TEST_F(TableFileTest, ScrambledHeaderlessFileKeepsItsTrailer) {
   t->append(r.data());
   t->close();
   const std::string b = bytes_of(path("s.dat"));
-  ASSERT_EQ(b.size(), 13u);
+  ASSERT_EQ(b.size(), 19u);  // the record, its end mark and the trailer as it was
   EXPECT_NE(b.substr(0, 10), std::string(10, 'q'));
-  EXPECT_EQ(std::uint8_t(b[10]), 0x12);
-  EXPECT_EQ(std::uint8_t(b[11]) & 3, 2);
+  EXPECT_EQ(b.substr(16), std::string(reinterpret_cast<const char*>(trailer), 3));
   t = TableFile::open(path("s.dat"), &s);
   std::vector<std::uint8_t> g(10);
   ASSERT_EQ(t->read(1, g.data()), kRecordLive);
