@@ -8,6 +8,7 @@
 
 #include "lang/vm/builtin_services.h"
 #include "lang/vm/builtins.h"
+#include "lib/families.h"
 #include "lang/value/decimal.h"
 #include "lang/vm/dispatch.h"
 #include "lang/value/eval_hooks.h"
@@ -41,6 +42,8 @@ void set_up() {
     install_interpreter();
     install_builtins(eval_hooks());
     install_builtin_services();
+    open_statement_machine();
+    open_library_families();
     set_number_format(4, false);
     return true;
   }();

@@ -1,10 +1,12 @@
-// subsystems.cpp — the one place where subsystems are wired into each other's hooks.
+// subsystems.cpp — the one place that opens every subsystem's tables and wires the hooks
+// that are left.
 #include "app/subsystems.h"
 
 #include "data/computed_items.h"
 #include "data/table_info.h"
 #include "lang/vm/builtin_services.h"
 #include "lang/vm/builtins.h"
+#include "lang/vm/dispatch.h"
 #include "lang/value/eval_hooks.h"
 #include "lang/vm/interactive.h"
 #include "lang/vm/interpreter_hooks.h"
@@ -70,6 +72,14 @@ void wire_builtins() {
   hooks.refresh_screen = screen::cmd_refresh;
 }
 
+// Every subsystem's statements and functions, lowest layer first.
+constexpr void (*kOpenTables[])() = {
+    lang::open_statement_machine,  // control flow, input, options, libraries, macros, scopes, settings
+    lang::open_screen_statements,  // text output, windows, frames, fonts
+    lang::open_library_families,   // files, shell commands and tools, text, dates, built-in functions
+    ui::open_user_interface,       // menus, choice lists, the line editor
+};
+
 }  // namespace
 
 EntryHooks& entry_hooks() {
@@ -81,10 +91,8 @@ void register_subsystems() {
   wire_values();
   wire_screen();
   lang::install_interpreter();
-  lang::open_library_families();
-  ui::open_user_interface();
+  for (const auto open : kOpenTables) open();
   wire_builtins();
-  lang::install_screen_statements();
   entry_hooks().table_info = data::print_table_info;
   entry_hooks().interrupt = lang::request_break;
   data::install_computed_items();

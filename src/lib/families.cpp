@@ -10,16 +10,12 @@
 namespace telun::lang {
 
 void open_library_families() {
-  register_user_files();
-  register_shell_commands();
-  register_file_tests();
-  register_text_commands();
-  register_binary_files();
-  register_shell_tools();
-  register_calendar_statements();
-  register_variable_file_statements();
-  register_builtin_functions();
-  add_level_end_listener(close_user_files_of_level);
+  for (const Tables& t : {user_file_tables(), shell_command_tables(), file_test_tables(), text_command_tables(),
+                          binary_file_tables(), shell_tool_tables(), calendar_tables(), variable_file_tables(),
+                          builtin_function_tables()})
+    open_tables(t);
+  static const bool listening = (add_level_end_listener(close_user_files_of_level), true);
+  (void)listening;
 }
 
 }  // namespace telun::lang

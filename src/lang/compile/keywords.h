@@ -1,6 +1,6 @@
 // keywords.h — the keyword table of the statement language and the lookup of a line's command.
 //
-// The table (keywords.tbl, embedded by the build) holds every keyword with its command class
+// The table (keywords.tbl, expanded by the build) holds every keyword with its command class
 // and code. It is sorted by text in byte order and searched by binary search on the
 // lower-cased start of a line; the longest matching keyword wins. The compiler and the
 // interpreter classify lines with the same function, classify_statement().
