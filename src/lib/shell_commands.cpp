@@ -62,7 +62,7 @@ Outcome shell_line(Interpreter& in, Statement& st) {
   if (st.code == kPercentLine) return Outcome::line_done;
   const std::string_view rest = rest_trimmed(st.text, st.pos);
   if (rest.empty()) return Outcome::line_done;
-  if (rest == ":" && st.code <= 25) {
+  if (rest == ":" && st.code <= kLastDriveLine) {
     os::set_current_drive(static_cast<char>('A' + st.code));
     return Outcome::line_done;
   }

@@ -30,7 +30,8 @@ const Keyword* match_keyword(std::string_view text, int only_class = -1);
 
 // Class-0 codes of lines that start with no keyword.
 inline constexpr std::uint8_t kPlainLine = 0;
-inline constexpr std::uint8_t kPercentLine = 37;  // a line holding only `%`
+inline constexpr std::uint8_t kLastDriveLine = 25;  // codes 0..25: a drive change `a:` .. `z:`
+inline constexpr std::uint8_t kPercentLine = 37;    // a line holding only `%`
 
 // What a statement line starts with.
 struct StatementClass {

@@ -49,11 +49,6 @@ struct EvalHooks {
   // two-letter code. Empty hook: 0.
   std::function<std::int64_t(char which, std::string_view code)> geometry;
 
-  // $cNN: the colour number of slot NN of the init file's colour table; $uNN: its palette
-  // (foreground RGB, background RGB, extra value or -1). Empty hooks: 0.
-  std::function<int(int slot)> color_slot;
-  std::function<std::array<int, 7>(int slot)> palette;
-
   // Class-16 run-time state variables ($video, $term, $atp, $ver, ...): the value of the
   // folded name, or nullopt. Empty hook: the built-in answers of system_vars.cpp.
   std::function<std::optional<Value>(std::string_view name)> state_variable;

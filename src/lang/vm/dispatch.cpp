@@ -6,6 +6,10 @@
 #include <cstdlib>
 
 #include "lang/compile/keywords.h"
+#include "lang/value/eval_hooks.h"
+#include "lang/vm/builtin_services.h"
+#include "lang/vm/builtins.h"
+#include "lang/vm/interpreter_hooks.h"
 #include "shell/run_error.h"
 
 namespace telun::lang {
@@ -104,6 +108,14 @@ Planner planner_of(int cls, int code) {
 }
 
 void open_statement_machine() {
+  // The hooks the statement machine fills below it: start-up, the evaluators, the functions.
+  static const bool hooked = [] {
+    install_interpreter();
+    install_builtins(eval_hooks());
+    install_builtin_services();
+    return true;
+  }();
+  (void)hooked;
   for (const Tables& t : {control_flow_tables(), input_statement_tables(), option_tables(), library_tables(),
                           macro_tables(), scope_tables(), run_setting_tables()})
     open_tables(t);

@@ -41,7 +41,8 @@ inline Handler handler_of(std::uint8_t cls, std::uint8_t code) {
 bool has_handler(int cls, int code);
 
 // Opens every family of the statement machine (control flow, input, options, libraries,
-// macros, scopes, run settings).
+// macros, scopes, run settings) and fills the hooks it serves: running programs for
+// start-up, subroutine calls and built-in functions for the evaluators.
 void open_statement_machine();
 
 // The families' tables (each in its own file).

@@ -21,7 +21,7 @@ constexpr int kErrUnknownOption = 4;
 // .enable name / .disable name: the name is a class-7 word.
 Outcome switch_option(Interpreter&, Statement& st, bool on) {
   skip_blanks(st.text, st.pos);
-  const Keyword* kw = match_keyword(st.text.substr(st.pos), 7);
+  const Keyword* kw = match_keyword(st.text.substr(st.pos), class_number(KeywordClass::option));
   if (!kw) raise_error(kErrUnknownOption, std::string(word_at(st.text, st.pos)));
   st.pos += kw->text.size();
   set_option(kw->code, on);
