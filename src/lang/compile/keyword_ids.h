@@ -3,6 +3,7 @@
 // also documents how a keyword's name is formed (.if is Kw::if_, %akk is Kw::call_akk).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace telun::lang {

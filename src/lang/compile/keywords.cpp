@@ -20,8 +20,6 @@ constexpr Row kRows[] = {
 #include "lang/compile/keyword_rows.inc"
 };
 
-constexpr std::size_t kMaxKeywordLength = 32;
-
 struct Table {
   std::vector<Keyword> entries;
 };
@@ -64,7 +62,7 @@ const Keyword* match_keyword(std::string_view text, int only_class) {
   const auto& entries = table().entries;
   std::size_t lo = 0, hi = entries.size();
   const Keyword* best = nullptr;
-  const std::size_t n = std::min(text.size(), kMaxKeywordLength);
+  const std::size_t n = std::min(text.size(), kLongestKeyword);
   for (std::size_t len = 1; len <= n && lo < hi; ++len) {
     const auto c = ascii_lower(text[len - 1]);
     while (lo < hi && entries[lo].text.size() < len) ++lo;  // the shorter ones sort first

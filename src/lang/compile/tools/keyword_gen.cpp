@@ -280,8 +280,10 @@ int main(int argc, char** argv) {
   ids << "// Made by keyword_gen from keywords.tbl: one name per keyword, class << 8 | code.\n";
   std::set<std::string> written;
   int max_code = 0;
+  std::size_t longest = 0;
   for (const Row& r : rows) {
     max_code = std::max(max_code, r.code);
+    longest = std::max(longest, r.text.size());
     if (written.insert(r.name).second) ids << r.name << " = " << key_of(r.cls, r.code) << ",  // " << quoted(r.text) << "\n";
   }
 
@@ -312,6 +314,7 @@ int main(int argc, char** argv) {
   write_if_changed(out + "/keyword_ids.inc", ids.str());
   write_if_changed(out + "/keyword_traits.inc", traits.str());
   write_if_changed(out + "/keyword_limits.inc", "// Made by keyword_gen from keywords.tbl.\n"
-                   "inline constexpr int kHighestKeywordCode = " + std::to_string(max_code) + ";\n");
+                   "inline constexpr int kHighestKeywordCode = " + std::to_string(max_code) + ";\n"
+                   "inline constexpr std::size_t kLongestKeyword = " + std::to_string(longest) + ";\n");
   return 0;
 }
