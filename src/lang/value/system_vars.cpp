@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "input/key_names.h"
 #include "lang/value/date_time_value.h"
@@ -117,6 +120,28 @@ void refresh_system_variable(VariableArea& area, std::uint32_t entry) {
     area.set_number_at(value_of(area, sv_d2000),
                        Num::integer(today(c)));
   }
+}
+
+namespace {
+
+std::vector<std::pair<std::string, StateReader>>& state_readers() {
+  static std::vector<std::pair<std::string, StateReader>> readers;
+  return readers;
+}
+
+}  // namespace
+
+bool register_state_variable(std::string_view name, StateReader read) {
+  for (const auto& [n, r] : state_readers())
+    if (n == name) return r == read;
+  state_readers().emplace_back(std::string(name), read);
+  return true;
+}
+
+std::optional<Value> read_state_variable(std::string_view name) {
+  for (const auto& [n, read] : state_readers())
+    if (n == name) return read();
+  return std::nullopt;
 }
 
 std::optional<Lookup> computed_variable(VariableArea& area, std::string_view name) {

@@ -4,12 +4,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <utility>
 
 #include "lang/compile/keywords.h"
 #include "lang/value/eval_hooks.h"
+#include "lang/value/system_vars.h"
 #include "lang/vm/builtin_services.h"
 #include "lang/vm/builtins.h"
 #include "lang/vm/interpreter_hooks.h"
+#include "lang/vm/options.h"
 #include "shell/run_error.h"
 
 namespace telun::lang {
@@ -65,6 +69,15 @@ void enter_functions(std::span<const FunctionEntry> functions) {
   }
 }
 
+void enter_option(int code, void (*changed)(bool on)) {
+  static std::set<std::pair<int, void (*)(bool)>> listening;
+  changed(run_options().is(code));
+  if (listening.insert({code, changed}).second)
+    add_option_listener([code, changed](int c, bool on) {
+      if (c == code) changed(on);
+    });
+}
+
 }  // namespace
 
 void open_tables(const Tables& tables) {
@@ -78,6 +91,11 @@ void open_tables(const Tables& tables) {
     }
   }
   for (const MarkerEntry& m : tables.markers) enter(m.cls, m.code, m.handler, nullptr);
+  for (const OptionEntry& o : tables.options) enter_option(code_of(o.option), o.changed);
+  for (const StateVariableEntry& v : tables.state_variables) {
+    const std::string name = keyword_text(class_of(v.name), code_of(v.name));
+    if (!register_state_variable(name, v.read)) conflict("state variable " + name);
+  }
   enter_functions(tables.functions);
   if (tables.setup) tables.setup();
 }

@@ -1,5 +1,6 @@
-// registry.h — how a subsystem gives the statement machine its statements and built-in
-// functions: tables named by keyword and by function name, entered with one call.
+// registry.h — how a subsystem gives the statement machine its statements, built-in
+// functions, settings and state variables: tables named by keyword and by function name,
+// entered with one call.
 //
 // A subsystem declares one Tables value per family and opens it with open_tables() from its
 // open function, which src/app/subsystems.cpp calls at start-up. Example (in a family file):
@@ -14,6 +15,7 @@
 // The statement loop reads the result as before: handler_of() is one array index.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@
 
 #include "lang/compile/keyword_ids.h"
 #include "lang/vm/builtin_table.h"
+#include "lang/value/value.h"
 #include "lang/vm/statement_plan.h"
 
 namespace telun::lang {
@@ -48,6 +51,19 @@ struct MarkerEntry {
   Handler handler;
 };
 
+// A setting of .enable/.disable (an option name): told its state when the table opens and
+// whenever it changes.
+struct OptionEntry {
+  Kw option;
+  void (*changed)(bool on);
+};
+
+// A run-time state variable ($video, $term, ...): read when a program reads the name.
+struct StateVariableEntry {
+  Kw name;
+  std::optional<Value> (*read)();
+};
+
 // A built-in function by its name in the function table (every entry of that name).
 struct FunctionEntry {
   std::string_view name;
@@ -59,11 +75,13 @@ struct Tables {
   std::span<const ClassEntry> classes = {};
   std::span<const FunctionEntry> functions = {};
   std::span<const MarkerEntry> markers = {};
+  std::span<const OptionEntry> options = {};
+  std::span<const StateVariableEntry> state_variables = {};
   void (*setup)() = nullptr;  // what else the family fills when it opens (hooks, listeners)
 };
 
-// Enters a family's tables. Opening the same tables again changes nothing; a keyword or
-// function that already has another handler is a mistake: debug builds stop at start-up
+// Enters a family's tables. Opening the same tables again changes nothing; a keyword,
+// function or state variable that already has another handler is a mistake: debug builds stop at start-up
 // naming it, and every build lists it in registry_conflicts().
 void open_tables(const Tables& tables);
 

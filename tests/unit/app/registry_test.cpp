@@ -10,7 +10,9 @@
 #include "app/subsystems.h"
 #include "error_of.h"
 #include "lang/compile/keywords.h"
+#include "lang/value/expr_value.h"
 #include "lang/vm/dispatch.h"
+#include "lang/vm/options.h"
 
 namespace telun::lang {
 namespace {
@@ -63,6 +65,39 @@ TEST_F(Registry, KeywordsWithoutAHandlerAreTheNotYetAvailableSet) {
   kept << in.rdbuf();
   if (found != kept.str()) std::ofstream(TELUN_BINARY_DIR "/not_available.actual") << found;
   EXPECT_EQ(found, kept.str());
+}
+
+bool g_snow = false;
+int g_snow_calls = 0;
+void snow_changed(bool on) { g_snow = on, ++g_snow_calls; }
+std::optional<Value> read_thr() { return Value::of_text("worker"); }
+std::optional<Value> other_thr() { return std::nullopt; }
+
+// A setting is told its state when its table opens and on every change, once however often
+// the table is opened; a state variable answers its name in expressions.
+TEST_F(Registry, SettingsAndStateVariablesOpenWithTheirTables) {
+  static constexpr OptionEntry kOptions[] = {{Kw::option_snow, snow_changed}};
+  static constexpr StateVariableEntry kStates[] = {{Kw::dollar_thr, read_thr}};
+  set_option(code_of(Kw::option_snow), true);
+  open_tables({.options = kOptions, .state_variables = kStates});
+  open_tables({.options = kOptions, .state_variables = kStates});
+  EXPECT_TRUE(g_snow);
+  g_snow_calls = 0;
+  set_option(code_of(Kw::option_snow), false);
+  EXPECT_FALSE(g_snow);
+  EXPECT_EQ(g_snow_calls, 1);
+  std::size_t pos = 0;
+  EXPECT_EQ(eval_string("$thr", pos), "worker");
+
+  static constexpr StateVariableEntry kClash[] = {{Kw::dollar_thr, other_thr}};
+#ifdef NDEBUG
+  open_tables({.state_variables = kClash});
+  EXPECT_EQ(registry_conflicts().back(), "state variable $thr");
+#else
+  EXPECT_DEATH(open_tables({.state_variables = kClash}), "state variable \\$thr registered twice");
+#endif
+  pos = 0;
+  EXPECT_EQ(eval_string("$thr", pos), "worker");
 }
 
 // Operators, system variables and block words are no statements: error 75, not 700.
