@@ -93,8 +93,8 @@ void open_tables(const Tables& tables) {
   for (const MarkerEntry& m : tables.markers) enter(m.cls, m.code, m.handler, nullptr);
   for (const OptionEntry& o : tables.options) enter_option(code_of(o.option), o.changed);
   for (const StateVariableEntry& v : tables.state_variables) {
-    const std::string name = keyword_text(class_of(v.name), code_of(v.name));
-    if (!register_state_variable(name, v.read)) conflict("state variable " + name);
+    for (const Keyword& k : keyword_table())  // every spelling ($prn and $prncz)
+      if (is_command(k, v.name) && !register_state_variable(k.text, v.read)) conflict("state variable " + k.text);
   }
   enter_functions(tables.functions);
   if (tables.setup) tables.setup();
