@@ -8,6 +8,7 @@
 
 #include "lang/vm/builtin_services.h"
 #include "lang/vm/builtins.h"
+#include "lib/families.h"
 #include "lang/value/decimal.h"
 #include "lang/vm/dispatch.h"
 #include "lang/value/eval_hooks.h"
@@ -38,9 +39,8 @@ void set_up() {
     std::ofstream(d / "gsb.cmd") << program(".setn r = gsb(\"bump\")");
     std::ofstream(d / "call.cmd") << program(".call tick()");
     std::ofstream(d / "callfn.cmd") << program(".setn r = call(\"tick\")");
-    install_interpreter();
-    install_builtins(eval_hooks());
-    install_builtin_services();
+    open_statement_machine();
+    open_library_families();
     set_number_format(4, false);
     return true;
   }();

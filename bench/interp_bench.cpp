@@ -68,7 +68,7 @@ const fs::path& work_dir() {
     CommandIo io;
     io.print = [](const std::string&) {};
     tlcmp_command("/sr loop.cmd", io);
-    register_statement_families();
+    open_statement_machine();
     set_number_format(4, false);
     return d;
   }();

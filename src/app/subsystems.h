@@ -19,7 +19,7 @@ struct EntryHooks {
 };
 EntryHooks& entry_hooks();
 
-// Each subsystem that fills a hook of another (interpreter, screen dump, ...) does it here.
+// Opens every subsystem's tables and fills the hooks one subsystem gives another.
 void register_subsystems();
 
 }  // namespace telun::app

@@ -315,25 +315,31 @@ void close_binary_files_of_level(int level) {
     if (f && (level < 0 || f->level >= level)) f.reset();
 }
 
-void register_binary_files() {
-  set_handler(18, 1, stmt_bopenr);
-  set_handler(18, 2, stmt_bopenw);
-  set_handler(18, 3, stmt_bopenrw);
-  set_handler(18, 4, stmt_bread);
-  set_handler(18, 5, stmt_bwrite);
-  set_handler(18, 6, stmt_bmove);
-  set_handler(18, 7, stmt_bshow);
-  set_handler(18, 8, stmt_bshowh);
-  set_handler(18, 9, stmt_bshowd);
-  set_handler(18, 10, stmt_bshowl);
-  set_handler(18, 11, stmt_bclose);
-  set_handler(18, 15, stmt_bshows);
-  set_handler(18, 18, stmt_bsize);
-  set_handler(18, 19, stmt_bfind);
-  set_handler(18, 20, stmt_bcomp);
-  set_handler(18, 21, stmt_bset);
-  set_handler(18, 24, stmt_babsrd);
-  set_handler(18, 25, stmt_babsmv);
-}
+namespace {
+
+constexpr StatementEntry kStatements[] = {
+    {Kw::bopenr, stmt_bopenr},
+    {Kw::bopenw, stmt_bopenw},
+    {Kw::bopenrw, stmt_bopenrw},
+    {Kw::bread, stmt_bread},
+    {Kw::bwrite, stmt_bwrite},
+    {Kw::bmove, stmt_bmove},
+    {Kw::bshow, stmt_bshow},
+    {Kw::bshowh, stmt_bshowh},
+    {Kw::bshowd, stmt_bshowd},
+    {Kw::bshowl, stmt_bshowl},
+    {Kw::bclose, stmt_bclose},
+    {Kw::bshows, stmt_bshows},
+    {Kw::bsize, stmt_bsize},
+    {Kw::bfind, stmt_bfind},
+    {Kw::bcomp, stmt_bcomp},
+    {Kw::bset, stmt_bset},
+    {Kw::babsrd, stmt_babsrd},
+    {Kw::babsmv, stmt_babsmv},
+};
+
+}  // namespace
+
+Tables binary_file_tables() { return {.statements = kStatements}; }
 
 }  // namespace telun::lang

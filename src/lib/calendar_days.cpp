@@ -206,6 +206,12 @@ Value fn_sv(BuiltinArgs& args) {
   return integer_result(working_calendar().list_days(4, r.from, r.to));
 }
 
-void register_calendar_statements() { set_handler(2, 15, stmt_setday); }
+namespace {
+
+constexpr StatementEntry kStatements[] = {{Kw::setday, stmt_setday}};
+
+}  // namespace
+
+Tables calendar_tables() { return {.statements = kStatements}; }
 
 }  // namespace telun::lang

@@ -51,7 +51,5 @@ WorkingCalendar& working_calendar();
 // be read, 132..135 for a list that is too long or holds something that is not a date.
 void load_working_calendar(const std::string& host_path, int sets = 1);
 
-// .setday.
-void register_calendar_statements();
 
 }  // namespace telun::lang

@@ -1,25 +1,35 @@
 // families.cpp — opens every family of the library folder.
 #include "lib/families.h"
 
+#include "lang/vm/builtins.h"
 #include "lang/vm/interpreter.h"
 #include "lib/builtin_functions.h"
 #include "lib/calendar_days.h"
 #include "lib/user_files.h"
 #include "lib/varsave.h"
+#include "screen/charset.h"
+#include "screen/commands.h"
 
 namespace telun::lang {
 
 void open_library_families() {
-  register_user_files();
-  register_shell_commands();
-  register_file_tests();
-  register_text_commands();
-  register_binary_files();
-  register_shell_tools();
-  register_calendar_statements();
-  register_variable_file_statements();
-  register_builtin_functions();
-  add_level_end_listener(close_user_files_of_level);
+  for (const Tables& t : {user_file_tables(), shell_command_tables(), file_test_tables(), text_command_tables(),
+                          binary_file_tables(), shell_tool_tables(), calendar_tables(), variable_file_tables(),
+                          builtin_function_tables()})
+    open_tables(t);
+  static const bool listening = [] {
+    add_level_end_listener(close_user_files_of_level);
+    // conv/cdpg and refr reach the screen's code pages and redraw.
+    auto& hooks = builtin_hooks();
+    hooks.convert_code_page = [](std::string_view text, int from, int to) {
+      std::string out(text);
+      screen::convert_text(reinterpret_cast<unsigned char*>(out.data()), out.size(), from, to);
+      return out;
+    };
+    hooks.refresh_screen = screen::cmd_refresh;
+    return true;
+  }();
+  (void)listening;
 }
 
 }  // namespace telun::lang

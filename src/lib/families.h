@@ -2,16 +2,21 @@
 // one call.
 #pragma once
 
+#include "lang/vm/registry.h"
+
 namespace telun::lang {
 
-void register_user_files();
-void register_shell_commands();
-void register_file_tests();
-void register_text_commands();
-void register_binary_files();
-void register_shell_tools();
+// The families' tables (each in its own file).
+Tables user_file_tables();
+Tables shell_command_tables();
+Tables file_test_tables();
+Tables text_command_tables();
+Tables binary_file_tables();
+Tables shell_tool_tables();
+Tables calendar_tables();
+Tables variable_file_tables();
 
-// Registers every family of this folder and the built-in functions.
+// Opens every family of this folder and the built-in functions.
 void open_library_families();
 
 }  // namespace telun::lang

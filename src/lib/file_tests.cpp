@@ -99,16 +99,18 @@ Outcome stmt_dd(Interpreter&, Statement&) {
   return Outcome::next;
 }
 
+constexpr StatementEntry kStatements[] = {
+    {Kw::test, stmt_file_test<exists>},
+    {Kw::testa, stmt_file_test<writable_file>},
+    {Kw::test_path, stmt_file_test<is_folder>},
+    {Kw::size, stmt_size},
+    {Kw::find, stmt_find},
+    {Kw::ed, stmt_ed},
+    {Kw::dd, stmt_dd},
+};
+
 }  // namespace
 
-void register_file_tests() {
-  set_handler(8, 1, stmt_file_test<exists>);
-  set_handler(8, 13, stmt_file_test<writable_file>);
-  set_handler(8, 14, stmt_file_test<is_folder>);
-  set_handler(8, 18, stmt_size);
-  set_handler(8, 22, stmt_find);
-  set_handler(8, 4, stmt_ed);
-  set_handler(8, 3, stmt_dd);
-}
+Tables file_test_tables() { return {.statements = kStatements}; }
 
 }  // namespace telun::lang

@@ -6,6 +6,7 @@
 
 #include "lib/families.h"
 #include "lang/compile/compile_command.h"
+#include "lang/compile/keywords.h"
 #include "lang/value/day_numbers.h"
 #include "lang/vm/dispatch.h"
 #include "lang/value/expr_value.h"
@@ -54,15 +55,14 @@ namespace {
 
 constexpr int kErrRemoveDir = 128;
 constexpr int kErrChangeDir = 129;
-constexpr std::uint8_t kPercentCode = 37;
 
 
 // A line with no keyword: a lone `%`, a drive change, or a program to run with its arguments.
 Outcome shell_line(Interpreter& in, Statement& st) {
-  if (st.code == kPercentCode) return Outcome::line_done;
+  if (st.code == kPercentLine) return Outcome::line_done;
   const std::string_view rest = rest_trimmed(st.text, st.pos);
   if (rest.empty()) return Outcome::line_done;
-  if (rest == ":" && st.code <= 25) {
+  if (rest == ":" && st.code <= kLastDriveLine) {
     os::set_current_drive(static_cast<char>('A' + st.code));
     return Outcome::line_done;
   }
@@ -269,11 +269,43 @@ Outcome module_call(Interpreter& in, Statement&) {
   while (i < in.program().line_count() && !in.program().line(i).command()) ++i;
   if (i < in.program().line_count()) {
     const RunLine& l = in.program().line(i);
-    if (l.line.cls == 0 && l.line.code == kPercentCode) ++i;
+    if (in_class(l.line, KeywordClass::plain) && l.line.code == kPercentLine) ++i;
   }
   in.jump_to({i, 0});
   raise_error(kErrNotAvailable);
 }
+
+constexpr StatementEntry kStatements[] = {
+    {Kw::prefix_slash, prefix_slash},
+    {Kw::prefix_at, prefix_at},
+    {Kw::prefix_comment, remark},
+    {Kw::prefix_semi, remark},
+    {Kw::shell_bye, cmd_bye},
+    {Kw::shell_end, cmd_end},
+    {Kw::shell_cd, cmd_cd},
+    {Kw::shell_cd_bslash, cmd_cd_root},
+    {Kw::shell_cd_dot_dot, cmd_cd_up},
+    {Kw::shell_md, cmd_md},
+    {Kw::shell_rd, cmd_rd},
+    {Kw::shell_md_bslash, cmd_md_root},
+    {Kw::shell_rd_bslash, cmd_rd_root},
+    {Kw::shell_copy, cmd_copy},
+    {Kw::shell_del, cmd_del},
+    {Kw::shell_dir, cmd_dir},
+    {Kw::shell_ren, cmd_ren},
+    {Kw::shell_date, cmd_date},
+    {Kw::shell_time, cmd_time},
+    {Kw::shell_tlcmp, cmd_tlcmp},
+    {Kw::shell_trtxt, cmd_trtxt},
+};
+
+constexpr ClassEntry kClasses[] = {
+    // A line of no command (a label's own line, a drive change) runs again from its step.
+    {class_number(KeywordClass::plain), shell_line, plan_command},
+    {class_number(KeywordClass::option), option_word},
+    {class_number(KeywordClass::module_call), module_call, nullptr, false},
+    {class_number(KeywordClass::module_name), module_call, nullptr, false},
+};
 
 }  // namespace
 
@@ -283,38 +315,6 @@ void change_directory_to(std::string_view windows) {
   if (windows.size() >= 2 && windows[1] == ':') os::set_current_drive(static_cast<char>(windows[0] & ~0x20));
 }
 
-void register_shell_commands() {
-  // A line of no command (a label's own line, a drive change) runs again from its step.
-  for (int code = 0; code < kHandlerCodes; ++code) {
-    set_handler(0, code, shell_line);
-    set_planner(0, code, plan_command);
-  }
-  for (int code = 0; code < 106; ++code) set_handler(7, code, option_word);
-  set_handler(9, 1, prefix_slash);
-  set_handler(9, 2, prefix_at);
-  set_handler(9, 3, remark);
-  set_handler(9, 4, remark);
-  set_handler(10, 1, cmd_bye);
-  set_handler(10, 50, cmd_end);
-  set_handler(10, 3, cmd_cd);
-  set_handler(10, 2, cmd_cd_root);
-  set_handler(10, 34, cmd_cd_up);
-  set_handler(10, 15, cmd_md);
-  set_handler(10, 19, cmd_rd);
-  set_handler(10, 16, cmd_md_root);
-  set_handler(10, 20, cmd_rd_root);
-  set_handler(10, 7, cmd_copy);
-  set_handler(10, 8, cmd_del);
-  set_handler(10, 10, cmd_dir);
-  set_handler(10, 21, cmd_ren);
-  set_handler(10, 39, cmd_date);
-  set_handler(10, 40, cmd_time);
-  set_handler(10, 51, cmd_tlcmp);
-  set_handler(10, 52, cmd_trtxt);
-  for (int code = 1; code <= 45; ++code) {
-    set_handler(4, code, module_call);
-    set_handler(5, code, module_call);
-  }
-}
+Tables shell_command_tables() { return {.statements = kStatements, .classes = kClasses}; }
 
 }  // namespace telun::lang

@@ -202,24 +202,26 @@ Outcome cmd_label(Interpreter&, Statement& st) {
   return Outcome::line_done;
 }
 
+constexpr StatementEntry kStatements[] = {
+    {Kw::shell_run, cmd_run},
+    {Kw::shell_exe, cmd_run},
+    {Kw::shell_start, cmd_start},
+    {Kw::shell_dos, cmd_shell},
+    {Kw::shell_cmd, cmd_shell},
+    {Kw::shell_wait, cmd_wait},
+    {Kw::shell_exit, cmd_exit},
+    {Kw::shell_where, cmd_where},
+    {Kw::shell_find, cmd_find<TextSearch::lines_with>},
+    {Kw::shell_find_minus, cmd_find<TextSearch::lines_without>},
+    {Kw::shell_search, cmd_find<TextSearch::files_with>},
+    {Kw::shell_fnd, cmd_fnd<true>},
+    {Kw::shell_fnd_minus, cmd_fnd<false>},
+    {Kw::shell_diff, cmd_diff},
+    {Kw::shell_label, cmd_label},
+};
+
 }  // namespace
 
-void register_shell_tools() {
-  set_handler(10, 23, cmd_run);
-  set_handler(10, 28, cmd_run);
-  set_handler(10, 56, cmd_start);
-  set_handler(10, 24, cmd_shell);
-  set_handler(10, 25, cmd_shell);
-  set_handler(10, 55, cmd_wait);
-  set_handler(10, 13, cmd_exit);
-  set_handler(10, 29, cmd_where);
-  set_handler(10, 37, cmd_find<TextSearch::lines_with>);
-  set_handler(10, 46, cmd_find<TextSearch::lines_without>);
-  set_handler(10, 38, cmd_find<TextSearch::files_with>);
-  set_handler(10, 62, cmd_fnd<true>);
-  set_handler(10, 63, cmd_fnd<false>);
-  set_handler(10, 42, cmd_diff);
-  set_handler(10, 44, cmd_label);
-}
+Tables shell_tool_tables() { return {.statements = kStatements}; }
 
 }  // namespace telun::lang

@@ -112,14 +112,16 @@ Outcome stmt_right_cut(Interpreter&, Statement& st) { return cut(st, false); }
 Outcome stmt_left_pad(Interpreter&, Statement& st) { return pad(st, true); }
 Outcome stmt_right_pad(Interpreter&, Statement& st) { return pad(st, false); }
 
+constexpr StatementEntry kStatements[] = {
+    {Kw::parse, stmt_parse},
+    {Kw::left_minus, stmt_left_cut},
+    {Kw::left_plus, stmt_left_pad},
+    {Kw::right_minus, stmt_right_cut},
+    {Kw::right_plus, stmt_right_pad},
+};
+
 }  // namespace
 
-void register_text_commands() {
-  set_handler(8, 2, stmt_parse);
-  set_handler(8, 5, stmt_left_cut);
-  set_handler(8, 6, stmt_left_pad);
-  set_handler(8, 7, stmt_right_cut);
-  set_handler(8, 8, stmt_right_pad);
-}
+Tables text_command_tables() { return {.statements = kStatements}; }
 
 }  // namespace telun::lang

@@ -242,24 +242,29 @@ void close_user_files_of_level(int level) {
   }
 }
 
-void register_user_files() {
-  set_handler(6, 23, stmt_open);
-  set_handler(6, 24, stmt_opena);
-  set_handler(6, 25, stmt_openr);
-  set_handler(6, 66, stmt_open8);
-  set_handler(6, 68, stmt_opena8);
-  set_handler(6, 70, stmt_openr8);
-  set_handler(6, 67, stmt_open16);
-  set_handler(6, 69, stmt_opena16);
-  set_handler(6, 71, stmt_openr16);
-  set_handler(6, 82, stmt_openk);
-  set_handler(6, 83, stmt_openak);
-  set_handler(6, 34, stmt_openl);
-  set_handler(6, 35, stmt_write);
-  set_planner(6, 35, plan_command);
-  set_handler(6, 26, stmt_read);
-  set_handler(6, 5, stmt_close);
-  set_handler(6, 33, stmt_testfile);
-}
+namespace {
+
+constexpr StatementEntry kStatements[] = {
+    {Kw::open, stmt_open},
+    {Kw::opena, stmt_opena},
+    {Kw::openr, stmt_openr},
+    {Kw::open8, stmt_open8},
+    {Kw::opena8, stmt_opena8},
+    {Kw::openr8, stmt_openr8},
+    {Kw::open16, stmt_open16},
+    {Kw::opena16, stmt_opena16},
+    {Kw::openr16, stmt_openr16},
+    {Kw::openk, stmt_openk},
+    {Kw::openak, stmt_openak},
+    {Kw::openl, stmt_openl},
+    {Kw::write, stmt_write, plan_command},
+    {Kw::read, stmt_read},
+    {Kw::close, stmt_close},
+    {Kw::testfile, stmt_testfile},
+};
+
+}  // namespace
+
+Tables user_file_tables() { return {.statements = kStatements}; }
 
 }  // namespace telun::lang

@@ -54,12 +54,14 @@ Outcome stmt_variable_file(Interpreter&, Statement& st) {
   return Outcome::next;
 }
 
+constexpr StatementEntry kStatements[] = {
+    {Kw::varsave, stmt_variable_file<true>},
+    {Kw::varload, stmt_variable_file<false>},
+    {Kw::varload_plus, stmt_variable_file<false, true>},
+};
+
 }  // namespace
 
-void register_variable_file_statements() {
-  set_handler(1, 75, stmt_variable_file<true>);
-  set_handler(1, 76, stmt_variable_file<false>);
-  set_handler(1, 77, stmt_variable_file<false, true>);
-}
+Tables variable_file_tables() { return {.statements = kStatements}; }
 
 }  // namespace telun::lang

@@ -21,7 +21,5 @@ bool save_variables(VariableArea& area, const std::string& host_path);
 // append = .varload+. A malformed file raises kErrVarFile and changes nothing.
 bool load_variables(VariableArea& area, const std::string& host_path, bool append);
 
-// .varsave, .varload and .varload+.
-void register_variable_file_statements();
 
 }  // namespace telun::lang

@@ -4,6 +4,7 @@
 
 #include "lang/vm/builtin_args.h"
 #include "lang/vm/dispatch.h"
+#include "lang/vm/registry.h"
 #include "lang/vm/statement_plan.h"
 #include "lang/value/eval_hooks.h"
 #include "lang/value/expr_value.h"
@@ -236,50 +237,57 @@ void install_prompt_hooks() {
   hooks.show_input = [](std::string_view line, bool done) { screen::show_input(line, done); };
 }
 
-}  // namespace
+// The screen writers go on with the next statement or line: their steps run them.
+constexpr StatementEntry kStatements[] = {
+    {Kw::xyz, stmt_xyz, plan_command},
+    {Kw::xyzl, stmt_xyzl, plan_command},
+    {Kw::xyzr, stmt_xyzr, plan_command},
+    {Kw::xyzlr, stmt_xyzlr, plan_command},
+    {Kw::xyzn, stmt_xyzn, plan_command},
+    {Kw::xyznr, stmt_xyznr, plan_command},
+    {Kw::xy, stmt_xy, plan_command},
+    {Kw::xyr, stmt_xyr, plan_command},
+    {Kw::xyx, stmt_xyx},
+    {Kw::xyrx, stmt_xyrx},
+    {Kw::xywr, stmt_xywr},
+    {Kw::setfnt, stmt_setfnt},
+    {Kw::setfntw, stmt_setfntw},
+    {Kw::set_attr, stmt_set_attr},
+    {Kw::line_char, stmt_line_char},
+    {Kw::refresh, stmt_refresh},
+    {Kw::frame, stmt_frame},
+    {Kw::codepage, stmt_codepage},
+    {Kw::okno, stmt_okno},
+    {Kw::horni, stmt_side<screen::FrameSide::top>},
+    {Kw::dolni, stmt_side<screen::FrameSide::bottom>},
+    {Kw::leftside, stmt_side<screen::FrameSide::left>},
+    {Kw::prava, stmt_side<screen::FrameSide::right>},
+    {Kw::opnwin, stmt_opnwin},
+    {Kw::clswin, stmt_clswin},
+    {Kw::remwin, stmt_remwin},
+    {Kw::setshadow, stmt_setshadow},
+    {Kw::roll, stmt_roll},
+    {Kw::writeside, stmt_writeside},
+    {Kw::scroll, stmt_scroll},
+    {Kw::shell_cls, stmt_cls},
+    {Kw::shell_cls_paren, stmt_cls_paren},
+};
 
-void install_screen_statements() {
-  set_handler(1, 35, stmt_xyz);
-  // The screen writers go on with the next statement or line: their steps run them.
-  for (const int code : {33, 35, 36, 39, 41, 42, 57, 58}) set_planner(1, code, plan_command);
-  set_handler(1, 39, stmt_xyzl);
-  set_handler(1, 41, stmt_xyzr);
-  set_handler(1, 58, stmt_xyzlr);
-  set_handler(1, 33, stmt_xyzn);
-  set_handler(1, 57, stmt_xyznr);
-  set_handler(1, 36, stmt_xy);
-  set_handler(1, 42, stmt_xyr);
-  set_handler(1, 87, stmt_xyx);
-  set_handler(1, 88, stmt_xyrx);
-  set_handler(2, 44, stmt_xywr);
-  set_handler(1, 28, stmt_setfnt);
-  set_handler(1, 96, stmt_setfntw);
-  set_handler(1, 89, stmt_set_attr);
-  set_handler(1, 69, stmt_line_char);
-  set_handler(1, 91, stmt_refresh);
-  set_handler(2, 11, stmt_frame);
-  set_handler(2, 43, stmt_codepage);
-  set_handler(3, 1, stmt_okno);
-  set_handler(3, 2, stmt_side<screen::FrameSide::top>);
-  set_handler(3, 3, stmt_side<screen::FrameSide::bottom>);
-  set_handler(3, 4, stmt_side<screen::FrameSide::left>);
-  set_handler(3, 5, stmt_side<screen::FrameSide::right>);
-  set_handler(3, 6, stmt_opnwin);
-  set_handler(3, 7, stmt_clswin);
-  set_handler(3, 8, stmt_remwin);
-  set_handler(3, 16, stmt_setshadow);
-  set_handler(3, 25, stmt_roll);
-  set_handler(3, 26, stmt_writeside);
-  set_handler(3, 71, stmt_scroll);
-  set_handler(10, 6, stmt_cls);
-  set_handler(10, 41, stmt_cls_paren);
-
+void setup() {
   eval_hooks().geometry = [](char which, std::string_view code) -> std::int64_t {
     long v = 0;
     return screen::geometry_value(which, code, v) ? v : 0;
   };
   install_prompt_hooks();
-  install_window_statements();
+}
+
+}  // namespace
+
+Tables screen_statement_tables() { return {.statements = kStatements, .setup = setup}; }
+
+void open_screen_statements() {
+  open_tables(screen_statement_tables());
+  open_tables(window_statement_tables());
 }
 
 }  // namespace telun::lang

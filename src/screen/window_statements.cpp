@@ -105,26 +105,28 @@ Outcome stmt_getwin(Interpreter&, Statement& st) {
   return Outcome::next;
 }
 
+constexpr StatementEntry kStatements[] = {
+    {Kw::win, stmt_win<kFrameGiven, false>},
+    {Kw::win1, stmt_win<1, false>},
+    {Kw::win2, stmt_win<2, false>},
+    {Kw::wino, stmt_win<0, false>},
+    {Kw::swin, stmt_win<kFrameGiven, true>},
+    {Kw::swin1, stmt_win<1, true>},
+    {Kw::swin2, stmt_win<2, true>},
+    {Kw::swino, stmt_win<0, true>},
+    {Kw::winw, stmt_winw<kFrameGiven>},
+    {Kw::winw1, stmt_winw<1>},
+    {Kw::winw2, stmt_winw<2>},
+    {Kw::winw3, stmt_winw<3>},
+    {Kw::subwin, stmt_subwin},
+    {Kw::winsize, stmt_winsize},
+    {Kw::getwin, stmt_getwin},
+    {Kw::movwin, stmt_movwin},
+    {Kw::putwin, stmt_putwin},
+};
+
 }  // namespace
 
-void install_window_statements() {
-  set_handler(3, 17, stmt_win<kFrameGiven, false>);
-  set_handler(3, 18, stmt_win<1, false>);
-  set_handler(3, 19, stmt_win<2, false>);
-  set_handler(3, 20, stmt_win<0, false>);
-  set_handler(3, 21, stmt_win<kFrameGiven, true>);
-  set_handler(3, 22, stmt_win<1, true>);
-  set_handler(3, 23, stmt_win<2, true>);
-  set_handler(3, 24, stmt_win<0, true>);
-  set_handler(3, 29, stmt_winw<kFrameGiven>);
-  set_handler(3, 44, stmt_winw<1>);
-  set_handler(3, 45, stmt_winw<2>);
-  set_handler(3, 46, stmt_winw<3>);
-  set_handler(3, 85, stmt_subwin);
-  set_handler(3, 41, stmt_winsize);
-  set_handler(3, 86, stmt_getwin);
-  set_handler(1, 52, stmt_movwin);
-  set_handler(1, 53, stmt_putwin);
-}
+Tables window_statement_tables() { return {.statements = kStatements}; }
 
 }  // namespace telun::lang

@@ -8,6 +8,7 @@
 #include "lang/vm/builtin_args.h"
 #include "lang/vm/builtins.h"
 #include "lang/vm/dispatch.h"
+#include "lang/vm/registry.h"
 #include "lang/vm/interpreter.h"
 #include "lang/vm/statement_args.h"
 #include "screen/screen.h"
@@ -64,11 +65,16 @@ Outcome stmt_messagebox(Interpreter&, Statement& st) {
   return Outcome::next;
 }
 
-}  // namespace
+constexpr lang::StatementEntry kStatements[] = {
+    {lang::Kw::messagebox, stmt_messagebox},
+};
 
-void register_dialog_statements() {
-  lang::set_handler(3, 27, stmt_messagebox);
+void setup() {
   lang::builtin_hooks().dialog = dialog;
 }
+
+}  // namespace
+
+lang::Tables dialog_statement_tables() { return {.statements = kStatements, .setup = setup}; }
 
 }  // namespace telun::ui

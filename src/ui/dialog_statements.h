@@ -2,8 +2,10 @@
 // functions (.messagebox, msg, kale, kalk, numk, txtk, logk).
 #pragma once
 
+#include "lang/vm/registry.h"
+
 namespace telun::ui {
 
-void register_dialog_statements();
+lang::Tables dialog_statement_tables();
 
 }  // namespace telun::ui

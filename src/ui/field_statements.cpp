@@ -7,6 +7,7 @@
 #include "lang/value/number.h"
 #include "lang/value/variables.h"
 #include "lang/vm/dispatch.h"
+#include "lang/vm/registry.h"
 #include "lang/vm/interpreter.h"
 #include "platform/host.h"
 #include "screen/screen.h"
@@ -109,12 +110,14 @@ Outcome stmt_password(Interpreter&, Statement& st) {
   return Outcome::next;
 }
 
+constexpr lang::StatementEntry kStatements[] = {
+    {lang::Kw::password, stmt_password},
+    {lang::Kw::asks_paren, stmt_ask_field<false>},
+    {lang::Kw::askn_paren, stmt_ask_field<true>},
+};
+
 }  // namespace
 
-void register_field_statements() {
-  lang::set_handler(2, 14, stmt_password);
-  lang::set_handler(3, 12, stmt_ask_field<false>);
-  lang::set_handler(3, 11, stmt_ask_field<true>);
-}
+lang::Tables field_statement_tables() { return {.statements = kStatements}; }
 
 }  // namespace telun::ui

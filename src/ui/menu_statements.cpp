@@ -11,6 +11,7 @@
 #include "lang/vm/builtin_args.h"
 #include "lang/vm/builtin_table.h"
 #include "lang/vm/dispatch.h"
+#include "lang/vm/registry.h"
 #include "lang/vm/interpreter.h"
 #include "lang/vm/statement_args.h"
 #include "platform/os/files.h"
@@ -31,6 +32,7 @@ namespace telun::ui {
 namespace {
 
 using lang::Interpreter;
+using lang::Kw;
 using lang::Outcome;
 using lang::Statement;
 
@@ -465,32 +467,35 @@ Outcome stmt_dwinmenu(Interpreter&, Statement&) {
   return Outcome::next;
 }
 
+constexpr lang::StatementEntry kStatements[] = {
+    {lang::Kw::winmenu, stmt_winmenu},
+    {lang::Kw::waitwinmenu, stmt_waitwinmenu},
+    {lang::Kw::dwinmenu, stmt_dwinmenu},
+    {lang::Kw::ewinmenu, stmt_ewinmenu},
+    {lang::Kw::gwinmenu, stmt_gwinmenu},
+    {lang::Kw::shell_mm, stmt_mm},
+    {lang::Kw::mnu, stmt_run_menu},
+    {lang::Kw::menu, stmt_menu<false>},
+    {lang::Kw::opnmen, stmt_menu<true>},
+    {lang::Kw::clsmen, stmt_clsmen},
+    {lang::Kw::remmen, stmt_remmen},
+    {lang::Kw::stpmen, stmt_stpmen},
+    {lang::Kw::setmenw, stmt_setmenw},
+    {lang::Kw::bigmen, stmt_text_menu<true>},
+    {lang::Kw::setmen, stmt_setmen},
+    {lang::Kw::txtmen, stmt_text_menu<false>},
+    {lang::Kw::endmen, stmt_endmen},
+    {lang::Kw::pdmenw, stmt_pdmenw},
+    {lang::Kw::pdmenc, stmt_pdmenc},
+    {lang::Kw::pdmen, stmt_pdmen},
+    {lang::Kw::pdreset, stmt_pdreset},
+    {lang::Kw::pdmenxy, stmt_pdmenxy},
+};
+
+constexpr lang::FunctionEntry kFunctions[] = {{"mdnu", fn_mdnu}};
+
 }  // namespace
 
-void register_menu_statements() {
-  lang::set_handler(3, 59, stmt_winmenu);
-  lang::set_handler(3, 60, stmt_waitwinmenu);
-  lang::set_handler(3, 61, stmt_dwinmenu);
-  lang::set_handler(3, 62, stmt_ewinmenu);
-  lang::set_handler(3, 63, stmt_gwinmenu);
-  lang::set_handler(10, 64, stmt_mm);
-  lang::set_handler(6, 48, stmt_run_menu);
-  lang::set_handler(2, 4, stmt_menu<false>);
-  lang::set_handler(3, 10, stmt_menu<true>);
-  lang::set_handler(3, 13, stmt_clsmen);
-  lang::set_handler(3, 14, stmt_remmen);
-  lang::set_handler(3, 15, stmt_stpmen);
-  lang::set_handler(3, 39, stmt_setmenw);
-  lang::set_handler(2, 5, stmt_text_menu<true>);
-  lang::set_handler(2, 6, stmt_setmen);
-  lang::set_handler(2, 7, stmt_text_menu<false>);
-  lang::set_handler(6, 6, stmt_endmen);
-  lang::set_handler(3, 40, stmt_pdmenw);
-  lang::set_handler(6, 39, stmt_pdmenc);
-  lang::set_handler(6, 40, stmt_pdmen);
-  lang::set_handler(6, 41, stmt_pdreset);
-  lang::set_handler(6, 61, stmt_pdmenxy);
-  lang::set_builtin_impl(lang::BuiltinId::mdnu, fn_mdnu);
-}
+lang::Tables menu_statement_tables() { return {.statements = kStatements, .functions = kFunctions}; }
 
 }  // namespace telun::ui

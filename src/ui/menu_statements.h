@@ -1,8 +1,10 @@
 // menu_statements.h — the language's menu commands: choice lists, pull-down menus, menu files.
 #pragma once
 
+#include "lang/vm/registry.h"
+
 namespace telun::ui {
 
-void register_menu_statements();
+lang::Tables menu_statement_tables();
 
 }  // namespace telun::ui

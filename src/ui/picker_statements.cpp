@@ -5,6 +5,7 @@
 #include "lang/value/expr_value.h"
 #include "lang/value/variables.h"
 #include "lang/vm/dispatch.h"
+#include "lang/vm/registry.h"
 #include "lang/vm/interpreter.h"
 #include "lib/shell_words.h"
 #include "platform/os/paths.h"
@@ -143,23 +144,25 @@ Outcome stmt_get_syspath(Interpreter&, Statement& st) {
   return Outcome::next;
 }
 
+constexpr lang::StatementEntry kStatements[] = {
+    {lang::Kw::get_syspath, stmt_get_syspath},
+    {lang::Kw::getdisk, stmt_getdisk},
+    {lang::Kw::getdir, stmt_getdir<Start::current>},
+    {lang::Kw::getfile, stmt_getfile},
+    {lang::Kw::getdir_plus, stmt_getdir<Start::parent>},
+    {lang::Kw::getdir_eq, stmt_getdir<Start::root>},
+    {lang::Kw::getdir_hash, stmt_getdir<Start::home>},
+    {lang::Kw::shell_cd_plus, cmd_pick_cd<Start::current>},
+    {lang::Kw::shell_cd_minus, cmd_pick_cd<Start::parent>},
+    {lang::Kw::shell_cd_eq, cmd_pick_cd<Start::root>},
+    {lang::Kw::shell_cd_hash, cmd_pick_cd<Start::home>},
+    {lang::Kw::putclip, stmt_putclip},
+    {lang::Kw::putclips, stmt_putclips},
+    {lang::Kw::getclip, stmt_getclip},
+};
+
 }  // namespace
 
-void register_picker_statements() {
-  lang::set_handler(3, 75, stmt_get_syspath);
-  lang::set_handler(2, 16, stmt_getdisk);
-  lang::set_handler(2, 17, stmt_getdir<Start::current>);
-  lang::set_handler(2, 18, stmt_getfile);
-  lang::set_handler(3, 64, stmt_getdir<Start::parent>);
-  lang::set_handler(3, 65, stmt_getdir<Start::root>);
-  lang::set_handler(3, 66, stmt_getdir<Start::home>);
-  lang::set_handler(10, 31, cmd_pick_cd<Start::current>);
-  lang::set_handler(10, 32, cmd_pick_cd<Start::parent>);
-  lang::set_handler(10, 33, cmd_pick_cd<Start::root>);
-  lang::set_handler(10, 35, cmd_pick_cd<Start::home>);
-  lang::set_handler(1, 97, stmt_putclip);
-  lang::set_handler(2, 52, stmt_putclips);
-  lang::set_handler(2, 42, stmt_getclip);
-}
+lang::Tables picker_statement_tables() { return {.statements = kStatements}; }
 
 }  // namespace telun::ui

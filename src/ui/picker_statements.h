@@ -2,8 +2,10 @@
 // the shell commands cd+ cd- cd= cd#, and the clipboard commands.
 #pragma once
 
+#include "lang/vm/registry.h"
+
 namespace telun::ui {
 
-void register_picker_statements();
+lang::Tables picker_statement_tables();
 
 }  // namespace telun::ui

@@ -12,10 +12,9 @@ namespace telun::ui {
 
 void open_user_interface() {
   lang::set_line_editor(edit_prompt_line);
-  register_menu_statements();
-  register_dialog_statements();
-  register_picker_statements();
-  register_field_statements();
+  for (const lang::Tables& t : {menu_statement_tables(), dialog_statement_tables(), picker_statement_tables(),
+                                field_statement_tables()})
+    lang::open_tables(t);
 }
 
 }  // namespace telun::ui

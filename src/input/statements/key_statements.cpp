@@ -18,6 +18,7 @@
 #include "lang/value/variables.h"
 #include "lang/vm/builtin_args.h"
 #include "lang/vm/dispatch.h"
+#include "lang/vm/registry.h"
 #include "lang/vm/statement_args.h"
 #include "platform/host.h"
 #include "platform/os/files.h"
@@ -258,26 +259,32 @@ Outcome cmd_mouse_keys(Interpreter&, Statement& st) {
 
 }  // namespace
 
-void register_key_statements() {
-  set_handler(6, 37, stmt_pause);
-  set_handler(6, 42, stmt_wait);
-  set_handler(6, 43, stmt_wtest);
-  set_handler(6, 53, stmt_gt);
-  set_handler(6, 54, stmt_put_key);
-  set_handler(6, 38, stmt_setr);
-  set_handler(6, 78, stmt_getkey);
-  set_handler(1, 37, stmt_setkey);
-  set_handler(2, 57, stmt_play);
-  set_handler(2, 8, stmt_setmouse);
-  set_handler(2, 19, stmt_getmouse);
-  set_handler(2, 20, stmt_setmcur);
-  set_handler(2, 21, stmt_putmouse<0>);
-  set_handler(2, 24, stmt_mousevh);
-  set_handler(2, 26, stmt_putmouse<1>);
-  set_handler(2, 27, stmt_putmouse<2>);
-  set_handler(3, 83, stmt_external_hotkey);
-  set_handler(10, 22, cmd_mouse_keys<true>);
-  set_handler(10, 59, cmd_mouse_keys<false>);
-}
+namespace {
+
+constexpr StatementEntry kKeyStatements[] = {
+    {Kw::pause, stmt_pause},
+    {Kw::wait, stmt_wait},
+    {Kw::wtest, stmt_wtest},
+    {Kw::gt, stmt_gt},
+    {Kw::put_dollar_key, stmt_put_key},
+    {Kw::setr, stmt_setr},
+    {Kw::getkey, stmt_getkey},
+    {Kw::setkey, stmt_setkey},
+    {Kw::play, stmt_play},
+    {Kw::setmouse, stmt_setmouse},
+    {Kw::getmouse, stmt_getmouse},
+    {Kw::setmcur, stmt_setmcur},
+    {Kw::putmouse, stmt_putmouse<0>},
+    {Kw::mousevh, stmt_mousevh},
+    {Kw::putmouseg, stmt_putmouse<1>},
+    {Kw::putmouser, stmt_putmouse<2>},
+    {Kw::external_hotkey, stmt_external_hotkey},
+    {Kw::shell_mou, cmd_mouse_keys<true>},
+    {Kw::shell_mour, cmd_mouse_keys<false>},
+};
+
+}  // namespace
+
+void register_key_statements() { open_tables({.statements = kKeyStatements}); }
 
 }  // namespace telun::lang

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "lang/compile/compiled_codec.h"
+#include "lang/compile/keyword_ids.h"
 #include "lang/compile/keywords.h"
 #include "platform/os/files.h"
 #include "platform/os/text.h"
@@ -141,20 +142,26 @@ void CompiledCursor::enter_after(const TokenisedLine& line) {
     }
     case State::raw_rows:
       if (line.kind != LineKind::command) return;
-      if ((line.cls == 6 && line.code == 16) || line.cls == 17 || (line.cls == 15 && line.code <= 3)) return;
+      if (command_traits(line.cls, line.code).raw_rows) return;
       state_ = State::normal;
       break;
     case State::normal:
       break;
   }
   if (line.kind != LineKind::command) return;
-  const auto c = line.cls, k = line.code;
-  if (c == kDataBlockMarker && k != 0) state_ = State::data;
-  else if (c == 4) state_ = State::module;
-  else if (c == 3 && k == 37) state_ = State::table;
-  else if (c == 3 && k == 47) state_ = State::print_list;
-  else if ((c == 6 && k == 39) || (c == 3 && (k == 40 || k == 59))) state_ = State::menu;
-  else if (c == 13 && k == 4) state_ = State::raw_rows;
+  if (line.cls == kDataBlockMarker && line.code != 0) {
+    state_ = State::data;
+    return;
+  }
+  // A macro's body is stored as commands: it needs no state of its own.
+  switch (command_traits(line.cls, line.code).opens) {
+    case Opens::module: state_ = State::module; break;
+    case Opens::table: state_ = State::table; break;
+    case Opens::print_list: state_ = State::print_list; break;
+    case Opens::menu: state_ = State::menu; break;
+    case Opens::raw_rows: state_ = State::raw_rows; break;
+    case Opens::macro: case Opens::data: case Opens::nothing: break;
+  }
 }
 
 }  // namespace telun::lang

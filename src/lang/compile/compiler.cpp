@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lang/compile/keyword_ids.h"
 #include "lang/compile/tokeniser.h"
 #include "platform/os/files.h"
 #include "platform/os/text.h"
@@ -141,14 +142,14 @@ void resolve_and_lay_out(CompileSink& sink, CompiledCode& out) {
     TokenisedLine& l = lines[i];
     if (l.kind != LineKind::command) continue;
     if (l.cls == kSubroutineMarker && l.code == kSubroutineHeaderCode) subroutine = header_of_line[i];
-    if (l.cls == 6 && l.code == 47) subroutine = -1;
-    if (l.cls != 6 || (l.code != 14 && l.code != 15 && l.code != 45)) continue;
+    if (is_command(l, Kw::end_call)) subroutine = -1;
+    if (!is_command(l, Kw::gosub) && !is_command(l, Kw::goto_) && !is_command(l, Kw::call)) continue;
     std::size_t taken = 0;
     const std::string name = literal_label(l.args, taken);
     if (name.empty()) continue;
     int found = sink.find(name, subroutine);
     if (found < 0) continue;
-    const bool is_call = l.code == 45;
+    const bool is_call = is_command(l, Kw::call);
     if (entries[found].flags == kLabelHeader && !is_call) {
       // From inside its own body, the name stands for the start of the body.
       const bool body_next = found + 1 < static_cast<int>(entries.size()) && entries[found + 1].name == name &&
@@ -157,7 +158,7 @@ void resolve_and_lay_out(CompileSink& sink, CompiledCode& out) {
       ++found;
     }
     if (is_call != (entries[found].flags == kLabelHeader)) continue;
-    l.cls = is_call ? kResolvedCall : (l.code == 14 ? kResolvedGosub : kResolvedGoto);
+    l.cls = is_call ? kResolvedCall : (is_command(l, Kw::gosub) ? kResolvedGosub : kResolvedGoto);
     l.args.erase(0, taken);
     jumps.push_back({i, found});
   }

@@ -1,40 +1,24 @@
-// keywords.cpp — sets up the keyword table from its embedded text and looks lines up in it.
+// keywords.cpp — the keyword table as the build made it, and the lookup of lines in it.
 #include "lang/compile/keywords.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <stdexcept>
+#include <iterator>
 #include <vector>
+
+#include "lang/compile/keyword_ids.h"
 
 namespace telun::lang {
 namespace {
 
-constexpr std::string_view kTableText =
-#include "lang/compile/keywords_tbl.inc"
-    ;
-
-constexpr std::size_t kMaxKeywordLength = 32;
-
-// `~` stands for a backslash unless a `=` or `~` follows it; such a pair is kept as written.
-std::string expand_marks(std::string_view raw, bool& alone) {
-  alone = !raw.empty() && raw.back() == '^';
-  if (alone) raw.remove_suffix(1);
-  std::string out;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '~') {
-      if (i + 1 < raw.size() && (raw[i + 1] == '=' || raw[i + 1] == '~')) {
-        out += raw[i];
-        out += raw[++i];
-      } else {
-        out += '\\';
-      }
-    } else {
-      out += raw[i];
-    }
-  }
-  return out;
-}
+// The rows as the build made them of keywords.tbl, already sorted for matching.
+struct Row {
+  const char* text;
+  std::uint8_t cls, code;
+  bool alone;
+};
+constexpr Row kRows[] = {
+#include "lang/compile/keyword_rows.inc"
+};
 
 struct Table {
   std::vector<Keyword> entries;
@@ -42,31 +26,8 @@ struct Table {
 
 Table build_table() {
   Table table;
-  std::string_view rest = kTableText;
-  while (!rest.empty()) {
-    std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    if (line.empty() || line[0] < '0' || line[0] > '9') continue;
-    int cls = 0, code = 0;
-    auto r1 = std::from_chars(line.data(), line.data() + line.size(), cls);
-    std::string_view after = line.substr(r1.ptr - line.data() + 1);
-    auto r2 = std::from_chars(after.data(), after.data() + after.size(), code);
-    std::string_view text = after.substr(r2.ptr - after.data() + 1);
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-    Keyword kw;
-    kw.text = expand_marks(text, kw.alone);
-    kw.cls = static_cast<std::uint8_t>(cls);
-    kw.code = static_cast<std::uint8_t>(code);
-    if (kw.text.empty() || kw.text.size() > kMaxKeywordLength) throw std::logic_error("bad keyword table line");
-    table.entries.push_back(std::move(kw));
-  }
-  // Of equal texts (an option name that is also a shell command) the command comes first, so
-  // a statement finds the command and a class-restricted search finds the option.
-  std::stable_sort(table.entries.begin(), table.entries.end(), [](const Keyword& a, const Keyword& b) {
-    if (a.text != b.text) return a.text < b.text;
-    return (a.cls == 7) < (b.cls == 7);
-  });
+  table.entries.reserve(std::size(kRows));
+  for (const Row& r : kRows) table.entries.push_back({r.text, r.cls, r.code, r.alone});
   return table;
 }
 
@@ -101,7 +62,7 @@ const Keyword* match_keyword(std::string_view text, int only_class) {
   const auto& entries = table().entries;
   std::size_t lo = 0, hi = entries.size();
   const Keyword* best = nullptr;
-  const std::size_t n = std::min(text.size(), kMaxKeywordLength);
+  const std::size_t n = std::min(text.size(), kLongestKeyword);
   for (std::size_t len = 1; len <= n && lo < hi; ++len) {
     const auto c = ascii_lower(text[len - 1]);
     while (lo < hi && entries[lo].text.size() < len) ++lo;  // the shorter ones sort first
@@ -146,8 +107,10 @@ StatementClass classify_statement(std::string_view line) {
       result.code = kw->code;
       result.keyword = kw;
       result.args_start = after;
-      if (bang && kw->cls == 6 && kw->code == 57) result.cls = 1, result.code = 2;   // !.break
-      else if (bang && kw->cls == 8 && kw->code == 1) result.cls = 6, result.code = 43;  // !.test
+      if (const auto meaning = bang ? command_traits(kw->cls, kw->code).bang : 0) {  // !.break, !.test
+        result.cls = static_cast<std::uint8_t>(meaning >> 8);
+        result.code = static_cast<std::uint8_t>(meaning & 0xFF);
+      }
       return result;
     }
   }

@@ -1,6 +1,6 @@
 // keywords.h — the keyword table of the statement language and the lookup of a line's command.
 //
-// The table (keywords.tbl, embedded by the build) holds every keyword with its command class
+// The table (keywords.tbl, expanded by the build) holds every keyword with its command class
 // and code. It is sorted by text in byte order and searched by binary search on the
 // lower-cased start of a line; the longest matching keyword wins. The compiler and the
 // interpreter classify lines with the same function, classify_statement().
@@ -30,7 +30,8 @@ const Keyword* match_keyword(std::string_view text, int only_class = -1);
 
 // Class-0 codes of lines that start with no keyword.
 inline constexpr std::uint8_t kPlainLine = 0;
-inline constexpr std::uint8_t kPercentLine = 37;  // a line holding only `%`
+inline constexpr std::uint8_t kLastDriveLine = 25;  // codes 0..25: a drive change `a:` .. `z:`
+inline constexpr std::uint8_t kPercentLine = 37;    // a line holding only `%`
 
 // What a statement line starts with.
 struct StatementClass {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "lang/compile/keyword_ids.h"
 #include "lang/compile/keywords.h"
 #include "lang/compile/label_table.h"
 #include "lang/compile/statement_text.h"
@@ -13,18 +14,6 @@ namespace telun::lang {
 namespace {
 
 std::string to_utf8(std::string_view internal) { return os::internal_to_utf8(internal); }
-
-// Commands whose trailing blanks are data: the screen-output commands, .gosub, `;` lines
-// and #wchar.
-bool keeps_trailing_blanks(std::uint8_t cls, std::uint8_t code) {
-  if (cls == 1) {
-    switch (code) {
-      case 33: case 35: case 36: case 39: case 41: case 42: case 57: case 58: return true;
-      default: return false;
-    }
-  }
-  return (cls == 6 && code == 14) || (cls == 9 && code == 4) || (cls == 14 && code == 4);
-}
 
 bool is_label_char(unsigned char c) { return (c >= '0' && c != ':') || c == '$'; }
 
@@ -119,7 +108,7 @@ void SourceTokeniser::process(std::string line, int line_number) {
 void SourceTokeniser::emit_command(const std::string& line, std::size_t args_start, std::uint8_t cls,
                                    std::uint8_t code, int line_number) {
   std::string_view args = std::string_view(line).substr(std::min(args_start, line.size()));
-  if (!keeps_trailing_blanks(cls, code)) args = trim_right(args);
+  if (!command_traits(cls, code).keeps_blanks) args = trim_right(args);
   sink_.emit(TokenisedLine::command(cls, code, std::string(args)), line_number);
 }
 
@@ -127,14 +116,14 @@ void SourceTokeniser::check_module_parameter(const std::string& line, int line_n
   if (module_warned_) return;
   const StatementClass sc = classify_statement(line);
   bool suspicious = false;
-  switch (sc.cls) {
-    case 1: case 2: case 3: case 13: suspicious = true; break;
-    case 8: suspicious = sc.code != 20; break;
-    case 6:
-      switch (sc.code) {
-        case 16: case 46: case 55: case 56: case 57: case 58: break;
-        default: suspicious = true;
-      }
+  // Commands that rarely stand in a module's parameters; the conditions and loop words may.
+  switch (static_cast<KeywordClass>(sc.cls)) {
+    case KeywordClass::settings: case KeywordClass::menus: case KeywordClass::windows:
+    case KeywordClass::file_op: suspicious = true; break;
+    case KeywordClass::macro_text: suspicious = !is_command(sc, Kw::hash_hash); break;
+    case KeywordClass::control:
+      suspicious = !is_command(sc, Kw::if_) && !is_command(sc, Kw::ifnot) && !is_command(sc, Kw::do_) &&
+                   !is_command(sc, Kw::end_do) && !is_command(sc, Kw::break_) && !is_command(sc, Kw::continue_);
       break;
     default: break;
   }
@@ -151,12 +140,12 @@ void SourceTokeniser::process_block_line(const std::string& line, int line_numbe
     case Block::data: {
       const StatementClass sc = classify_statement(line);
       const std::string_view args = trim_blanks(std::string_view(line).substr(sc.args_start));
-      const bool disable_data = sc.cls == 6 && sc.code == 10 && lower_internal(args) == "data";
-      const bool close = sc.cls == 6 && sc.code == 5;
+      const bool disable_data = is_command(sc, Kw::disable) && lower_internal(args) == "data";
+      const bool close = is_command(sc, Kw::close);
       if (disable_data || close || begins_with_word(line, ".ddt")) {
         sink_.emit(TokenisedLine::command(kDataBlockMarker, 0), line_number);
         block_ = Block::none;
-        if (close) emit_command(line, sc.args_start, 6, 5, line_number);
+        if (close) emit_command(line, sc.args_start, sc.cls, sc.code, line_number);
       } else {
         sink_.emit(TokenisedLine::text(line), line_number);
       }
@@ -173,12 +162,14 @@ void SourceTokeniser::process_block_line(const std::string& line, int line_numbe
       return;
     case Block::macro: {
       const StatementClass sc = classify_statement(line);
-      if (sc.cls == 8 && sc.code == 21) {
+      if (is_command(sc, Kw::end_macro)) {
         block_ = Block::none;
-        emit_command(line, sc.args_start, 8, 21, line_number);
+        emit_command(line, sc.args_start, sc.cls, sc.code, line_number);
       } else if (trim_left(line).starts_with("##")) {
         const std::string_view body = trim_left(line);
-        sink_.emit(TokenisedLine::command(8, 20, std::string(trim_right(body.substr(2)))), line_number);
+        sink_.emit(TokenisedLine::command(class_of(Kw::hash_hash), code_of(Kw::hash_hash),
+                                          std::string(trim_right(body.substr(2)))),
+                   line_number);
       } else {
         sink_.emit(TokenisedLine::command(0, kPlainLine, std::string(trim_right(line))), line_number);
       }
@@ -211,11 +202,11 @@ void SourceTokeniser::process_statement(const std::string& line, int line_number
       sink_.emit(TokenisedLine::empty(), line_number);
       return;
     }
-    if (sc.cls == 0 && rest[pos] != '.') {
+    if (in_class(sc, KeywordClass::plain) && rest[pos] != '.') {
       sink_.emit(TokenisedLine::text(std::string(trim_right(rest.substr(pos)))), line_number);
       return;
     }
-    raw_rows_ = (sc.cls == 6 && sc.code == 16) || sc.cls == 17 || (sc.cls == 15 && sc.code <= 3);
+    raw_rows_ = command_traits(sc.cls, sc.code).raw_rows;
   }
   if (pos == rest.size()) {
     sink_.emit(TokenisedLine::empty(), line_number);
@@ -258,23 +249,24 @@ void SourceTokeniser::process_statement(const std::string& line, int line_number
   const StatementClass sc = classify_statement(text);
 
   if (sc.dot_unknown) sink_.message("Neznámý příkaz na " + std::to_string(line_number) + ". řádku: " + to_utf8(text), false);
-  if (sc.cls == 9 && sc.code == 3) {  // `.;` comment line
+  if (is_command(sc, Kw::prefix_comment)) {
     sink_.emit(TokenisedLine::empty(), line_number);
     return;
   }
-  if (sc.cls == 6 && sc.code == 47) {  // .end_call
+  if (is_command(sc, Kw::end_call)) {
     if (!in_subroutine_) {
       sink_.message(".end_call bez začátku subroutiny na " + number_text("%6d", line_number) + ". řádku", true);
     } else {
       sink_.label({}, kLabelEnd, line_number, LabelTarget::next_line);
       in_subroutine_ = false;
     }
-    emit_command(text, sc.args_start, 6, 47, line_number);
+    emit_command(text, sc.args_start, sc.cls, sc.code, line_number);
     return;
   }
   const std::string_view args = trim_blanks(std::string_view(text).substr(sc.args_start));
-  const bool opens_data = (sc.cls == 6 && sc.code == 9 && lower_internal(args) == "data") ||
-                          (sc.cls == 6 && sc.code == 62);
+  const CommandTraits traits = command_traits(sc.cls, sc.code);
+  const bool opens_data =
+      traits.opens == Opens::data || (is_command(sc, Kw::enable) && lower_internal(args) == "data");
   if (opens_data) {
     emit_command(text, sc.args_start, kDataBlockMarker, sc.code, line_number);
     block_ = Block::data;
@@ -283,12 +275,15 @@ void SourceTokeniser::process_statement(const std::string& line, int line_number
   }
   emit_command(text, sc.args_start, sc.cls, sc.code, line_number);
   Block opened = Block::none;
-  if (sc.cls == 4) opened = Block::module;
-  else if (sc.cls == 3 && sc.code == 37) opened = Block::table;
-  else if (sc.cls == 3 && sc.code == 47) opened = Block::print_list;
-  else if (sc.cls == 8 && sc.code == 19) opened = Block::macro;
-  else if ((sc.cls == 6 && sc.code == 39) || (sc.cls == 3 && (sc.code == 40 || sc.code == 59))) opened = Block::menu;
-  else if (sc.cls == 13 && sc.code == 4) raw_rows_ = true;
+  switch (traits.opens) {
+    case Opens::module: opened = Block::module; break;
+    case Opens::table: opened = Block::table; break;
+    case Opens::print_list: opened = Block::print_list; break;
+    case Opens::macro: opened = Block::macro; break;
+    case Opens::menu: opened = Block::menu; break;
+    case Opens::raw_rows: raw_rows_ = true; break;
+    case Opens::data: case Opens::nothing: break;
+  }
   if (opened != Block::none) {
     block_ = opened;
     block_line_ = line_number;

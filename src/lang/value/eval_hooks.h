@@ -1,5 +1,5 @@
 // eval_hooks.h — what the evaluators need from subsystems built later: built-in functions,
-// TELUN subroutine calls, window geometry, run-time state variables, the trace log.
+// TELUN subroutine calls, window geometry, the trace log.
 //
 // Each hook is a std::function that may stay empty; an empty hook behaves as documented.
 // Hooks are filled in app/subsystems.cpp.
@@ -48,15 +48,6 @@ struct EvalHooks {
   // $w.. / $h.. geometry: which = 'w' (current window) or 'h' (main window), code the
   // two-letter code. Empty hook: 0.
   std::function<std::int64_t(char which, std::string_view code)> geometry;
-
-  // $cNN: the colour number of slot NN of the init file's colour table; $uNN: its palette
-  // (foreground RGB, background RGB, extra value or -1). Empty hooks: 0.
-  std::function<int(int slot)> color_slot;
-  std::function<std::array<int, 7>(int slot)> palette;
-
-  // Class-16 run-time state variables ($video, $term, $atp, $ver, ...): the value of the
-  // folded name, or nullopt. Empty hook: the built-in answers of system_vars.cpp.
-  std::function<std::optional<Value>(std::string_view name)> state_variable;
 
   // Trace log line (record condition steps). Empty hook: nothing is written.
   std::function<void(std::string_view text)> trace;

@@ -8,6 +8,7 @@
 #include "lang/value/eval_hooks.h"
 #include "lang/value/expr_string.h"
 #include "lang/value/expr_tree.h"
+#include "lang/value/system_vars.h"
 #include "lang/value/variables.h"
 #include "platform/os/text.h"
 #include "shell/run_error.h"
@@ -32,10 +33,7 @@ void read_variable(const std::string& name, VarSlot* slot, Value& out) {
   const Lookup r = slot ? area.find(name, *slot) : area.find(name);
   if (!r.found) {
     if (!name.empty() && name[0] == '$') {
-      const auto& hook = eval_hooks().state_variable;
-      if (hook) {
-        if (auto v = hook(name)) { out = std::move(*v); return; }
-      }
+      if (auto v = read_state_variable(name)) { out = std::move(*v); return; }
     }
     undefined(name);
   }

@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "input/key_names.h"
 #include "lang/value/date_time_value.h"
@@ -10,6 +13,7 @@
 #include "lang/value/eval_hooks.h"
 #include "lang/value/variables.h"
 #include "platform/os/clock.h"
+#include "shell/config.h"
 
 namespace telun::lang {
 namespace {
@@ -118,8 +122,29 @@ void refresh_system_variable(VariableArea& area, std::uint32_t entry) {
   }
 }
 
+namespace {
+
+std::vector<std::pair<std::string, StateReader>>& state_readers() {
+  static std::vector<std::pair<std::string, StateReader>> readers;
+  return readers;
+}
+
+}  // namespace
+
+bool register_state_variable(std::string_view name, StateReader read) {
+  for (const auto& [n, r] : state_readers())
+    if (n == name) return r == read;
+  state_readers().emplace_back(std::string(name), read);
+  return true;
+}
+
+std::optional<Value> read_state_variable(std::string_view name) {
+  for (const auto& [n, read] : state_readers())
+    if (n == name) return read();
+  return std::nullopt;
+}
+
 std::optional<Lookup> computed_variable(VariableArea& area, std::string_view name) {
-  const EvalHooks& hooks = eval_hooks();
   int nn = 0;
   if (name == "$dt") {
     const Clock c = now();
@@ -128,7 +153,8 @@ std::optional<Lookup> computed_variable(VariableArea& area, std::string_view nam
     return carrier(area, sv_d2000);
   }
   if (name.size() == 4 && name[1] == 'c' && two_digits(name.substr(2), nn)) {
-    const int color = hooks.color_slot ? hooks.color_slot(nn) : 0;
+    const auto& colors = shell::config().colors;
+    const int color = nn < static_cast<int>(colors.size()) ? colors[nn] : 0;
     char buf[16];
     if (date_settings().extended_colors) std::snprintf(buf, sizeof buf, "<%03d%02d>", color % 1000, (color / 1000) % 100);
     else std::snprintf(buf, sizeof buf, "<%03d>", color % 1000);
@@ -137,7 +163,10 @@ std::optional<Lookup> computed_variable(VariableArea& area, std::string_view nam
   }
   if (name.size() == 4 && name[1] == 'u' && two_digits(name.substr(2), nn)) {
     std::array<int, 7> p{};
-    if (hooks.palette) p = hooks.palette(nn);
+    if (const auto& palette = shell::config().palette; nn < static_cast<int>(palette.size())) {
+      for (int i = 0; i < 6; ++i) p[i] = palette[nn].rgb[i];
+      p[6] = palette[nn].extra;
+    }
     char buf[40];
     std::snprintf(buf, sizeof buf, "<%03d:%03d:%03d-%03d:%03d:%03d-%02d>", p[0] % 1000, p[1] % 1000, p[2] % 1000,
                   p[3] % 1000, p[4] % 1000, p[5] % 1000, p[6] < 0 ? 0 : p[6] % 100);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "lang/value/number.h"
+#include "lang/value/value.h"
 
 namespace telun::lang {
 
@@ -44,6 +45,13 @@ std::optional<Lookup> computed_variable(VariableArea& area, std::string_view nam
 
 // Side effect of storing into $strlen: the first character of $key takes the low byte.
 void after_system_store(VariableArea& area, std::uint32_t entry);
+
+// The run-time state variables that subsystems serve ($video, $term, ...), by folded name.
+using StateReader = std::optional<Value> (*)();
+// False when another reader already serves the name (the first stays).
+bool register_state_variable(std::string_view name, StateReader read);
+// nullopt when no subsystem serves the name.
+std::optional<Value> read_state_variable(std::string_view name);
 
 // Direct access for other Parts.
 Num system_number(int var);

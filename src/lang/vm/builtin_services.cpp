@@ -37,6 +37,10 @@ void show_builtin_message(int number) {
   platform::host().message_box(box);
 }
 
+// .enable radian / .disable radian: the unit of the angle functions.
+void radian_changed(bool on) { builtin_settings().radian = on; }
+constexpr OptionEntry kOptions[] = {{Kw::option_radian, radian_changed}};
+
 }  // namespace
 
 void install_builtin_services() {
@@ -55,10 +59,7 @@ void install_builtin_services() {
   };
   hooks.show_message = show_builtin_message;
 
-  builtin_settings().radian = run_options().is(opt_radian);
-  add_option_listener([](int code, bool on) {
-    if (code == opt_radian) builtin_settings().radian = on;
-  });
+  open_tables({.options = kOptions});
 }
 
 }  // namespace telun::lang

@@ -31,7 +31,7 @@ const std::array<std::uint32_t, kBuiltinCount>& name_keys() {
 
 const std::array<BuiltinEntry, kBuiltinCount>& builtin_table() {
   static const std::array<BuiltinEntry, kBuiltinCount> table = {{
-#define X(id, name, min_args, impl) {name, min_args},
+#define X(id, name, min_args) {name, min_args},
 #include "lang/vm/builtin_table.inc"
 #undef X
   }};

@@ -14,13 +14,13 @@ namespace telun::lang {
 class BuiltinArgs;
 
 enum class BuiltinId : std::uint8_t {
-#define X(id, name, min_args, impl) id,
+#define X(id, name, min_args) id,
 #include "lang/vm/builtin_table.inc"
 #undef X
 };
 
 inline constexpr int kBuiltinCount = 0
-#define X(id, name, min_args, impl) +1
+#define X(id, name, min_args) +1
 #include "lang/vm/builtin_table.inc"
 #undef X
     ;

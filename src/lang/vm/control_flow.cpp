@@ -7,6 +7,7 @@
 #include "lang/value/conditions.h"
 #include "lang/vm/dispatch.h"
 #include "lang/value/expr_value.h"
+#include "lang/compile/keyword_ids.h"
 #include "lang/compile/keywords.h"
 #include "lang/vm/options.h"
 #include "lang/compile/statement_text.h"
@@ -35,14 +36,12 @@ LineHead head_of(Interpreter& in, std::size_t index) {
   return h;
 }
 
-bool is_head(const LineHead& h, int cls, int code) { return h.cls == cls && h.code == code; }
-
 // Block words of one line: a leading close (`}` or .end) and a trailing open (`{` or .begin).
 void block_marks(Interpreter& in, std::size_t index, bool& closes, bool& opens) {
   const LineHead h = head_of(in, index);
   const std::string_view t = rest_trimmed(h.text, 0);
-  closes = is_head(h, 15, 3) || (h.cls == 0 && !t.empty() && t.front() == '}');
-  opens = is_head(h, 15, 1) || (!t.empty() && t.back() == '{') ||
+  closes = is_command(h, Kw::end) || (in_class(h, KeywordClass::plain) && !t.empty() && t.front() == '}');
+  opens = is_command(h, Kw::begin) || (!t.empty() && t.back() == '{') ||
           (t.size() > 6 && lower_copy(t.substr(t.size() - 6)) == ".begin" && blank(t[t.size() - 7]));
 }
 
@@ -65,8 +64,8 @@ std::size_t after_end_do(Interpreter& in, std::size_t do_line) {
   int depth = 1;
   for (std::size_t i = do_line + 1; i < in.program().line_count(); ++i) {
     const LineHead h = head_of(in, i);
-    if (is_head(h, 6, 55) || is_head(h, 6, 60)) ++depth;
-    else if (is_head(h, 6, 56) && --depth == 0) {
+    if (is_command(h, Kw::do_) || is_command(h, Kw::rep)) ++depth;
+    else if (is_command(h, Kw::end_do) && --depth == 0) {
       dl.match = static_cast<std::int32_t>(i + 1);
       return i + 1;
     }
@@ -132,9 +131,9 @@ Outcome after_skipped_block(Interpreter& in, std::size_t close_line) {
   std::string_view t = h.text;
   std::size_t p = 0;
   skip_blanks(t, p);
-  if (h.cls == 0 && p < t.size() && t[p] == '}') ++p;
+  if (in_class(h, KeywordClass::plain) && p < t.size() && t[p] == '}') ++p;
   skip_blanks(t, p);
-  if (is_head(h, 15, 3)) p = t.size();  // ".end" ends its line
+  if (is_command(h, Kw::end)) p = t.size();  // ".end" ends its line
   if (find_folded(t.substr(p, 5), ".else") == 0) {
     in.jump_to({close_line, p + 5});
     return Outcome::jump;
@@ -142,7 +141,7 @@ Outcome after_skipped_block(Interpreter& in, std::size_t close_line) {
   const std::size_t next = close_line + 1;
   if (next < in.program().line_count()) {
     const LineHead e = head_of(in, next);
-    if (is_head(e, 15, 2)) {
+    if (is_command(e, Kw::else_)) {
       in.jump_to({next, 0}, true);
       // The .else is the line's first statement: run what follows it.
       in.skip_head();
@@ -462,7 +461,7 @@ Outcome stmt_end_call(Interpreter& in, Statement&) { return leave_frame(in, true
 Outcome subroutine_header(Interpreter& in, Statement&) {
   for (std::size_t i = in.line_index() + 1; i < in.program().line_count(); ++i) {
     const LineHead h = head_of(in, i);
-    if (is_head(h, 6, 47)) {
+    if (is_command(h, Kw::end_call)) {
       in.jump_to({i + 1, 0});
       return Outcome::jump;
     }
@@ -550,7 +549,7 @@ bool find_label(Interpreter& in, std::string_view name, Position& at) {
   if (in_call) {
     first = in.calls.back().body_start;
     for (std::size_t i = first + 1; i < n; ++i)
-      if (is_head(head_of(in, i), 6, kEndCallCode)) {
+      if (is_command(head_of(in, i), Kw::end_call)) {
         last = i + 1;
         break;
       }
@@ -656,37 +655,45 @@ std::size_t loop_depth(Interpreter& in) {
   return in.loops.size() > base ? in.loops.size() - base : 0;
 }
 
-void register_control_flow() {
-  set_handler(6, 16, stmt_if);
-  set_handler(6, 46, stmt_ifnot);
-  set_handler(6, 79, stmt_ifnth);
-  set_handler(6, 17, stmt_ifdf);
-  set_handler(6, 19, stmt_ifndf);
-  set_handler(6, 20, stmt_ift);
-  set_handler(6, 18, stmt_iff);
-  set_handler(15, 1, block_begin);
-  set_handler(15, 2, stmt_else);
-  set_handler(15, 3, block_end_stmt);
-  set_handler(6, 55, stmt_do);
-  set_handler(6, 60, stmt_do);
-  set_handler(6, 56, stmt_end_do);
-  register_control_steps();
-  set_handler(6, 57, stmt_break);
-  set_handler(6, 58, stmt_continue);
-  set_handler(6, 15, stmt_goto);
-  set_handler(6, 14, stmt_gosub);
-  set_handler(6, 45, stmt_call);
-  for (int code = 0; code < 106; ++code) {  // resolved jumps keep the code of their command
-    set_handler(30, code, resolved_goto);
-    set_handler(29, code, resolved_gosub);
-    set_handler(28, code, resolved_call);
-  }
-  set_handler(27, 16, subroutine_header);
-  set_handler(6, 28, stmt_return);
-  set_handler(6, 47, stmt_end_call);
-  set_handler(6, 13, stmt_exit);
-  set_handler(6, 4, stmt_chain);
-  set_handler(6, 22, stmt_onerr);
-}
+namespace {
+
+constexpr StatementEntry kStatements[] = {
+    {Kw::if_, stmt_if, plan_if_holds},
+    {Kw::ifnot, stmt_ifnot, plan_if_fails},
+    {Kw::ifnth, stmt_ifnth, plan_if_holds},
+    {Kw::ifdf, stmt_ifdf},
+    {Kw::ifndf, stmt_ifndf},
+    {Kw::ift, stmt_ift},
+    {Kw::iff, stmt_iff},
+    {Kw::begin, block_begin},
+    {Kw::else_, stmt_else},
+    {Kw::end, block_end_stmt},
+    {Kw::do_, stmt_do, plan_loop},
+    {Kw::rep, stmt_do, plan_loop},
+    {Kw::end_do, stmt_end_do, plan_loop_end},
+    {Kw::break_, stmt_break},
+    {Kw::continue_, stmt_continue},
+    {Kw::goto_, stmt_goto, plan_jump},
+    {Kw::gosub, stmt_gosub},
+    {Kw::call, stmt_call},
+    {Kw::return_, stmt_return},
+    {Kw::end_call, stmt_end_call},
+    {Kw::exit, stmt_exit},
+    {Kw::chain, stmt_chain},
+    {Kw::onerr, stmt_onerr},
+};
+
+// Resolved jumps keep the code of their command; a subroutine header is a marker line.
+constexpr ClassEntry kClasses[] = {
+    {kResolvedGoto, resolved_goto, plan_jump},
+    {kResolvedGosub, resolved_gosub},
+    {kResolvedCall, resolved_call},
+};
+
+constexpr MarkerEntry kMarkers[] = {{kSubroutineMarker, kSubroutineHeaderCode, subroutine_header}};
+
+}  // namespace
+
+Tables control_flow_tables() { return {.statements = kStatements, .classes = kClasses, .markers = kMarkers}; }
 
 }  // namespace telun::lang

@@ -40,8 +40,13 @@ std::size_t loop_depth(Interpreter& in);
 // being run at this level (its header line), or 0 outside one.
 std::uint32_t label_scope(Interpreter& in);
 
-// The kept steps of the .if family, .do/.rep, .end_do and .goto (control_steps.cpp).
-void register_control_steps();
+// The planners of the kept steps (control_steps.cpp): the .if family (the rest runs when the
+// condition holds, or when it fails for .ifnot), .do/.rep, .end_do, and .goto.
+void plan_if_holds(Interpreter& in, const Statement& st, Outcome o, PlanStep& step);
+void plan_if_fails(Interpreter& in, const Statement& st, Outcome o, PlanStep& step);
+void plan_loop(Interpreter& in, const Statement& st, Outcome o, PlanStep& step);
+void plan_loop_end(Interpreter& in, const Statement& st, Outcome o, PlanStep& step);
+void plan_jump(Interpreter& in, const Statement& st, Outcome o, PlanStep& step);
 
 // Finds a label of the current program as .goto does; false when there is none.
 bool find_label(Interpreter& in, std::string_view name, Position& at);

@@ -90,15 +90,10 @@ void plan_goto(Interpreter&, const Statement& st, Outcome o, PlanStep& step) {
 
 }  // namespace
 
-void register_control_steps() {
-  set_planner(6, 15, plan_goto);
-  for (int code = 0; code < kHandlerCodes; ++code) set_planner(30, code, plan_goto);
-  set_planner(6, 16, plan_if<false>);
-  set_planner(6, 46, plan_if<true>);
-  set_planner(6, 79, plan_if<false>);
-  set_planner(6, 55, plan_do);
-  set_planner(6, 60, plan_do);
-  set_planner(6, 56, plan_end_do);
-}
+void plan_if_holds(Interpreter& in, const Statement& st, Outcome o, PlanStep& step) { plan_if<false>(in, st, o, step); }
+void plan_if_fails(Interpreter& in, const Statement& st, Outcome o, PlanStep& step) { plan_if<true>(in, st, o, step); }
+void plan_loop(Interpreter& in, const Statement& st, Outcome o, PlanStep& step) { plan_do(in, st, o, step); }
+void plan_loop_end(Interpreter& in, const Statement& st, Outcome o, PlanStep& step) { plan_end_do(in, st, o, step); }
+void plan_jump(Interpreter& in, const Statement& st, Outcome o, PlanStep& step) { plan_goto(in, st, o, step); }
 
 }  // namespace telun::lang

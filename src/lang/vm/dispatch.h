@@ -1,4 +1,5 @@
-// dispatch.h — the table from command class and code to the family handler that runs it.
+// dispatch.h — the table from command class and code to the handler that runs it and the
+// planner that gives it steps, filled from the families' tables (lang/vm/registry.h).
 //
 // Every keyword reaches a handler: the families register what they implement, and every
 // other code of a command class raises run-time error 700 ("not available yet").
@@ -6,7 +7,9 @@
 
 #include <cstdint>
 
+#include "lang/compile/keyword_ids.h"
 #include "lang/vm/interpreter.h"
+#include "lang/vm/registry.h"
 
 namespace telun::lang {
 
@@ -14,35 +17,41 @@ inline constexpr int kErrNotAvailable = 700;
 inline constexpr int kErrNotStatement = 75;   // a keyword that cannot start a statement
 
 inline constexpr int kHandlerClasses = 32;
-inline constexpr int kHandlerCodes = 106;
+inline constexpr int kHandlerCodes = kCommandCodes;
 
-// The place of a class and code in the handler and planner tables; -1 outside them.
+// The place of a class and code in the statement table; -1 outside it.
 inline int statement_slot(int cls, int code) {
   return cls >= 0 && cls < kHandlerClasses && code >= 0 && code < kHandlerCodes ? cls * kHandlerCodes + code : -1;
 }
 
-void set_handler(int cls, int code, Handler handler);
+struct StatementSlot {
+  Handler handler = nullptr;   // null: no family serves the code
+  Planner planner = nullptr;
+};
+
 Handler handler_for(int cls, int code);
 // The table itself, for the statement loop: a class and code read from a program line are
 // bytes, so the loop checks the bounds itself.
-extern Handler g_handlers[kHandlerClasses * kHandlerCodes];
+extern StatementSlot g_statements[kHandlerClasses * kHandlerCodes];
 inline Handler handler_of(std::uint8_t cls, std::uint8_t code) {
-  const Handler h = cls < kHandlerClasses && code < kHandlerCodes ? g_handlers[cls * kHandlerCodes + code] : nullptr;
+  const Handler h = cls < kHandlerClasses && code < kHandlerCodes ? g_statements[cls * kHandlerCodes + code].handler : nullptr;
   return h ? h : handler_for(cls, code);
 }
 // Whether a real handler (not the "not available" one) serves the class and code.
 bool has_handler(int cls, int code);
 
-// Fills the table once with every family of this subsystem.
-void register_statement_families();
+// Opens every family of the statement machine (control flow, input, options, libraries,
+// macros, scopes, run settings) and fills the hooks it serves: running programs for
+// start-up, subroutine calls and built-in functions for the evaluators.
+void open_statement_machine();
 
-// Families (each in its own file).
-void register_control_flow();
-void register_input_statements();
-void register_options();
-void register_libraries();
-void register_macros();
-void register_scope_statements();
-void register_run_settings();
+// The families' tables (each in its own file).
+Tables control_flow_tables();
+Tables input_statement_tables();
+Tables option_tables();
+Tables library_tables();
+Tables macro_tables();
+Tables scope_tables();
+Tables run_setting_tables();
 
 }  // namespace telun::lang

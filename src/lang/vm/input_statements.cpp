@@ -211,28 +211,24 @@ Outcome stmt_define(Interpreter&, Statement& st) {
   return Outcome::next;
 }
 
+constexpr StatementEntry kStatements[] = {
+    {Kw::setn, stmt_setn, plan_setn},
+    {Kw::sets, stmt_sets, plan_command},
+    {Kw::sett, stmt_sett, plan_command},
+    {Kw::setf, stmt_setf, plan_command},
+    {Kw::inc, stmt_inc, plan_step<1>},
+    {Kw::dec, stmt_dec, plan_step<-1>},
+    {Kw::ask, stmt_ask},
+    {Kw::askt, stmt_askt},
+    {Kw::askn, stmt_askn},
+    {Kw::asks, stmt_asks},
+    {Kw::sete, stmt_sete},
+    {Kw::clear_dollar_key, stmt_clear_key},
+    {Kw::define, stmt_define},
+};
+
 }  // namespace
 
-void register_input_statements() {
-  set_handler(6, 30, stmt_setn);
-  set_handler(6, 31, stmt_sets);
-  set_handler(6, 32, stmt_sett);
-  set_handler(6, 29, stmt_setf);
-  set_handler(6, 21, stmt_inc);
-  set_handler(6, 8, stmt_dec);
-  set_planner(6, 30, plan_setn);
-  set_planner(6, 31, plan_command);
-  set_planner(6, 32, plan_command);
-  set_planner(6, 29, plan_command);
-  set_planner(6, 21, plan_step<1>);
-  set_planner(6, 8, plan_step<-1>);
-  set_handler(6, 1, stmt_ask);
-  set_handler(6, 49, stmt_askt);
-  set_handler(6, 2, stmt_askn);
-  set_handler(6, 3, stmt_asks);
-  set_handler(6, 36, stmt_sete);
-  set_handler(6, 44, stmt_clear_key);
-  set_handler(6, 65, stmt_define);
-}
+Tables input_statement_tables() { return {.statements = kStatements}; }
 
 }  // namespace telun::lang

@@ -309,9 +309,10 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
     st.prepared = cur_original_ ? &line->head_expr : nullptr;
     st.memo = cur_original_ ? &line->head_memo : nullptr;
     st.plan = cur_original_ ? &line->head_step : nullptr;
-    if (st.cls == 0 && pos < text.size() && (text[pos] == '{' || text[pos] == '}')) {
-      st.cls = 15;
-      st.code = text[pos] == '{' ? 1 : 3;
+    if (in_class(st, KeywordClass::plain) && pos < text.size() && (text[pos] == '{' || text[pos] == '}')) {
+      const Kw word = text[pos] == '{' ? Kw::begin : Kw::end;
+      st.cls = class_of(word);
+      st.code = code_of(word);
       st.pos = pos + 1;
       st.handler = handler_of(st.cls, st.code);
       st.plan = nullptr;
@@ -342,7 +343,7 @@ inline __attribute__((always_inline)) void Interpreter::classify_here(std::strin
     const StatementClass sc = classify_statement(text.substr(pos));
     st.cls = sc.cls;
     st.code = sc.code;
-    st.pos = pos + (sc.cls == 0 ? sc.keyword_start : sc.args_start);
+    st.pos = pos + (in_class(sc, KeywordClass::plain) ? sc.keyword_start : sc.args_start);
   }
   st.handler = handler_of(st.cls, st.code);
   if (cache && line->statements.size() < kCachedStatements) {
@@ -413,7 +414,7 @@ bool Interpreter::begin_statement(Statement& st) {
   }
   const unsigned char first = static_cast<unsigned char>(pos_ < cur_text_.size() ? cur_text_[pos_] : 0);
   const bool head = at_head_;
-  if ((first == '"' || first == kNameQuote) && (!head || cur_line_->line.cls == 0)) {
+  if ((first == '"' || first == kNameQuote) && (!head || in_class(cur_line_->line, KeywordClass::plain))) {
     std::string_view name, args;
     quoted_program(cur_text_, pos_, name, args);
     exhausted_ = true;

@@ -16,7 +16,6 @@
 namespace telun::lang {
 
 void install_interpreter() {
-  register_statement_families();
   shell::InterpreterHooks hooks;
   hooks.can_open = [](const std::string& name) { return Interpreter::can_open(name); };
   hooks.run_program = [](const std::string& line) {

@@ -3,8 +3,8 @@
 
 namespace telun::lang {
 
-// Fills the command table and the hooks: run a program, interactive mode, message texts,
-// subroutine calls from expressions, #if( conditions of the line reader.
+// Fills the hooks: run a program, interactive mode, message texts, subroutine calls from
+// expressions, #if( conditions of the line reader.
 void install_interpreter();
 
 }  // namespace telun::lang

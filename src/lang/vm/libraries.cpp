@@ -119,14 +119,23 @@ std::optional<std::string> find_member(std::string_view name) {
   return std::nullopt;
 }
 
-void register_libraries() {
-  set_handler(15, 4, stmt_lib);
-  set_handler(15, 5, stmt_rmlib);
-  set_handler(8, 20, stmt_member);
+namespace {
+
+constexpr StatementEntry kStatements[] = {
+    {Kw::lib, stmt_lib},
+    {Kw::rmlib, stmt_rmlib},
+    {Kw::hash_hash, stmt_member},
+};
+
+void setup() {
   // Programs read while a library is open take its members in place of their `##` lines.
   reader_hooks().library_member = [](std::string_view name) -> std::optional<std::string> {
     return library_is_open() ? find_member(name) : std::nullopt;
   };
 }
+
+}  // namespace
+
+Tables library_tables() { return {.statements = kStatements, .setup = setup}; }
 
 }  // namespace telun::lang

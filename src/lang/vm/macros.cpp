@@ -1,6 +1,7 @@
 // macros.cpp — .macro ... .end_macro definitions and the program's own key list (.my_key).
 #include "lang/vm/macros.h"
 
+#include "lang/compile/keyword_ids.h"
 #include "lang/vm/builtin_args.h"
 #include "lang/vm/dispatch.h"
 #include "lang/value/expr_value.h"
@@ -18,7 +19,7 @@ std::vector<int>& key_list() {
   return keys;
 }
 
-bool is_macro_end(const RunLine& l) { return l.command() && l.line.cls == 8 && l.line.code == 21; }
+bool is_macro_end(const RunLine& l) { return l.command() && is_command(l.line, Kw::end_macro); }
 
 // .macro NAME: the lines up to .end_macro become the body of NAME; execution goes on after
 // the .end_macro.
@@ -64,10 +65,16 @@ Outcome stmt_my_key(Interpreter&, Statement& st) {
 
 const std::vector<int>& own_keys() { return key_list(); }
 
-void register_macros() {
-  set_handler(8, 19, stmt_macro);
-  set_handler(8, 21, stmt_end_macro);
-  set_handler(8, 15, stmt_my_key);
-}
+namespace {
+
+constexpr StatementEntry kStatements[] = {
+    {Kw::macro, stmt_macro},
+    {Kw::end_macro, stmt_end_macro},
+    {Kw::my_key, stmt_my_key},
+};
+
+}  // namespace
+
+Tables macro_tables() { return {.statements = kStatements}; }
 
 }  // namespace telun::lang

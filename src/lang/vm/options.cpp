@@ -21,7 +21,7 @@ constexpr int kErrUnknownOption = 4;
 // .enable name / .disable name: the name is a class-7 word.
 Outcome switch_option(Interpreter&, Statement& st, bool on) {
   skip_blanks(st.text, st.pos);
-  const Keyword* kw = match_keyword(st.text.substr(st.pos), 7);
+  const Keyword* kw = match_keyword(st.text.substr(st.pos), class_number(KeywordClass::option));
   if (!kw) raise_error(kErrUnknownOption, std::string(word_at(st.text, st.pos)));
   st.pos += kw->text.size();
   set_option(kw->code, on);
@@ -57,19 +57,25 @@ void set_option(int code, bool on) {
   for (const auto& l : listeners()) l(code, on);
 }
 
-void register_options() {
-  set_handler(6, 9, enable);
-  set_handler(6, 10, disable);
-  set_handler(6, 12, substitution_on);   // .es
-  set_handler(6, 11, substitution_off);  // .ds
-  set_handler(8, 9, substitution_rule<&RunOptions::substitute_quoted, true>);     // .estxt
-  set_handler(8, 10, substitution_rule<&RunOptions::substitute_quoted, false>);   // .dstxt
-  set_handler(8, 11, substitution_rule<&RunOptions::doubled_apostrophe, true>);   // .esdouble
-  set_handler(8, 12, substitution_rule<&RunOptions::doubled_apostrophe, false>);  // .dsdouble
-  set_handler(8, 16, substitution_rule<&RunOptions::substitute_typed, true>);     // .eitxt
-  set_handler(8, 17, substitution_rule<&RunOptions::substitute_typed, false>);    // .ditxt
-  set_handler(1, 2, break_on);
-  set_handler(1, 3, break_off);
-}
+namespace {
+
+constexpr StatementEntry kStatements[] = {
+    {Kw::enable, enable},
+    {Kw::disable, disable},
+    {Kw::es, substitution_on},   // .es
+    {Kw::ds, substitution_off},  // .ds
+    {Kw::estxt, substitution_rule<&RunOptions::substitute_quoted, true>},     // .estxt
+    {Kw::dstxt, substitution_rule<&RunOptions::substitute_quoted, false>},   // .dstxt
+    {Kw::esdouble, substitution_rule<&RunOptions::doubled_apostrophe, true>},   // .esdouble
+    {Kw::dsdouble, substitution_rule<&RunOptions::doubled_apostrophe, false>},  // .dsdouble
+    {Kw::eitxt, substitution_rule<&RunOptions::substitute_typed, true>},     // .eitxt
+    {Kw::ditxt, substitution_rule<&RunOptions::substitute_typed, false>},    // .ditxt
+    {Kw::enbreak, break_on},
+    {Kw::nobreak, break_off},
+};
+
+}  // namespace
+
+Tables option_tables() { return {.statements = kStatements}; }
 
 }  // namespace telun::lang

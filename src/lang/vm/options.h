@@ -6,11 +6,18 @@
 #include <functional>
 #include <string_view>
 
+#include "lang/compile/keyword_ids.h"
+
 namespace telun::lang {
 
-// Class-7 option codes this subsystem reads itself.
+// Option codes this subsystem reads itself.
 enum OptionCode : int {
-  opt_data = 2, opt_display = 3, opt_substitution = 6, opt_trace = 7, opt_radian = 19, opt_rm = 29,
+  opt_data = code_of(Kw::option_data),
+  opt_display = code_of(Kw::option_display),
+  opt_substitution = code_of(Kw::option_substitution),
+  opt_trace = code_of(Kw::option_trace),
+  opt_radian = code_of(Kw::option_radian),
+  opt_rm = code_of(Kw::option_rm),
 };
 inline constexpr int kOptionCount = 58;   // codes 1..57
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "lang/compile/keyword_ids.h"
 #include "lang/compile/keywords.h"
 #include "lang/compile/program_source.h"
 #include "shell/config.h"
@@ -31,7 +32,7 @@ void read_all(ProgramSource& src, std::vector<RunLine>& lines) {
       continue;
     }
     rl.local = body;
-    if (rl.command() && rl.line.cls == 6 && rl.line.code == kEndCallCode) body = false;
+    if (rl.command() && is_command(rl.line, Kw::end_call)) body = false;
   }
 }
 
@@ -40,7 +41,7 @@ void read_all(ProgramSource& src, std::vector<RunLine>& lines) {
 void mark_line(RunLine& rl) {
   const std::string_view t = rl.line.args;
   rl.marks = 0;
-  if (!rl.command() || (rl.line.cls == 0 && !t.empty() && static_cast<unsigned char>(t[0]) < 0x20 && t[0] != '\t'))
+  if (!rl.command() || (in_class(rl.line, KeywordClass::plain) && !t.empty() && static_cast<unsigned char>(t[0]) < 0x20 && t[0] != '\t'))
     rl.marks |= mark_skipped;
   if (t.ends_with("\\\\")) rl.marks |= mark_continues;
   if (t.find('\'') != std::string_view::npos) rl.marks |= mark_apostrophe;
@@ -98,7 +99,7 @@ bool Program::locate_offset(std::uint32_t offset, std::size_t& index, std::size_
 }
 
 std::string statement_text(const TokenisedLine& line) {
-  if (line.kind != LineKind::command || line.cls == 0) return line.args;
+  if (line.kind != LineKind::command || in_class(line, KeywordClass::plain)) return line.args;
   for (const Keyword& k : keyword_table())
     if (k.cls == line.cls && k.code == line.code) return k.text + line.args;
   return line.args;

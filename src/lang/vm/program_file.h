@@ -18,8 +18,6 @@
 
 namespace telun::lang {
 
-inline constexpr std::uint8_t kEndCallCode = 47;  // class 6: .end_call
-
 
 // What a handler learnt about its statement's text on its first run, kept for the next
 // runs of the same stored text (each handler fills only what it uses).

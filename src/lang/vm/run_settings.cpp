@@ -103,19 +103,24 @@ Outcome stmt_stoptime(Interpreter&, Statement&) {
   return Outcome::next;
 }
 
+constexpr StatementEntry kStatements[] = {
+    {Kw::decimal_point, stmt_decimal_point},
+    {Kw::year_prefix, stmt_year_prefix},
+    {Kw::newari, stmt_arithmetic<false>},
+    {Kw::oldari, stmt_arithmetic<true>},
+    {Kw::delay, stmt_delay},
+    {Kw::stop, stmt_stop_switch<true>},
+    {Kw::nostop, stmt_stop_switch<false>},
+    {Kw::stopwatch, stmt_stopwatch},
+    {Kw::stoptime, stmt_stoptime},
+};
+
+void setup() {
+  timing();  // the stopwatch runs from here
+}
+
 }  // namespace
 
-void register_run_settings() {
-  timing();  // the stopwatch runs from here
-  set_handler(1, 68, stmt_decimal_point);
-  set_handler(2, 48, stmt_year_prefix);
-  set_handler(1, 20, stmt_arithmetic<false>);
-  set_handler(1, 21, stmt_arithmetic<true>);
-  set_handler(1, 34, stmt_delay);
-  set_handler(1, 26, stmt_stop_switch<true>);
-  set_handler(1, 27, stmt_stop_switch<false>);
-  set_handler(1, 11, stmt_stopwatch);
-  set_handler(1, 93, stmt_stoptime);
-}
+Tables run_setting_tables() { return {.statements = kStatements, .setup = setup}; }
 
 }  // namespace telun::lang

@@ -38,14 +38,16 @@ Outcome global_stores(Interpreter&, Statement&) {
   return Outcome::next;
 }
 
+constexpr StatementEntry kStatements[] = {
+    {Kw::global, stmt_global},
+    {Kw::export_, stmt_export<false>},
+    {Kw::exportg, stmt_export<true>},
+    {Kw::bglobal, global_stores<true>},
+    {Kw::eglobal, global_stores<false>},
+};
+
 }  // namespace
 
-void register_scope_statements() {
-  set_handler(6, 51, stmt_global);
-  set_handler(6, 52, stmt_export<false>);
-  set_handler(6, 59, stmt_export<true>);
-  set_handler(6, 63, global_stores<true>);
-  set_handler(6, 64, global_stores<false>);
-}
+Tables scope_tables() { return {.statements = kStatements}; }
 
 }  // namespace telun::lang

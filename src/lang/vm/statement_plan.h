@@ -64,7 +64,7 @@ struct PlanStep {
 // outcome o (st.pos where the handler left it); fills step.run when the statement has a step.
 using Planner = void (*)(Interpreter&, const Statement& st, Outcome o, PlanStep& step);
 
-void set_planner(int cls, int code, Planner planner);
+// The planner of a class and code (families register it with their statements).
 Planner planner_of(int cls, int code);
 
 // For planners: the statement ended where st.pos is (end and semicolon).
