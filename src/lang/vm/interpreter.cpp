@@ -192,7 +192,7 @@ void Interpreter::skip_head() {
 
 void Interpreter::jump_to(Position p, bool after_statement) {
   // A skip past the last line (a loop or block that ends the file) ends the program there.
-  if (p.line >= program().line_count()) {
+  if (!program().has_line(p.line)) {
     level().next_line = program().line_count();
     exhausted_ = true;
     after_statement_ = false;
@@ -210,7 +210,7 @@ void Interpreter::jump_to(Position p, bool after_statement) {
 
 bool Interpreter::peek_line(std::size_t index, std::string_view& text) {
   Program& p = program();
-  if (index >= p.line_count()) return false;
+  if (!p.has_line(index)) return false;
   text = p.line(index).line.args;
   return true;
 }
@@ -248,7 +248,7 @@ inline __attribute__((always_inline)) bool Interpreter::fetch_line() {
   for (;;) {
     ProgramLevel& lv = level();
     Program& p = *lv.program;
-    if (lv.next_line >= p.line_count() && !read_typed_line(p)) return false;
+    if (!p.has_line(lv.next_line) && !read_typed_line(p)) return false;
     const std::size_t index = lv.next_line++;
     RunLine& line = p.line(index);
     const std::uint8_t marks = line.marks;
@@ -265,7 +265,7 @@ void Interpreter::prepare_line() {
   // Two backslashes at the end continue the line on the next one.
   if (cur_text_.size() >= 2 && cur_text_.ends_with("\\\\")) {
     std::string joined(cur_text_.substr(0, cur_text_.size() - 2));
-    while (level().next_line < p.line_count()) {
+    while (p.has_line(level().next_line)) {
       const std::string next = statement_text(p.line(level().next_line++).line);
       if (next.ends_with("\\\\")) {
         joined.append(next, 0, next.size() - 2);
@@ -413,6 +413,11 @@ bool Interpreter::begin_statement(Statement& st) {
   }
   const unsigned char first = static_cast<unsigned char>(pos_ < cur_text_.size() ? cur_text_[pos_] : 0);
   const bool head = at_head_;
+  if (head && cur_line_->read_error) {
+    // A line the reader could not take (an include): its error, then the next line.
+    exhausted_ = true;
+    raise_error(cur_line_->read_error, std::string(cur_line_->line.args));
+  }
   if ((first == '"' || first == kNameQuote) && (!head || cur_line_->line.cls == 0)) {
     std::string_view name, args;
     quoted_program(cur_text_, pos_, name, args);
