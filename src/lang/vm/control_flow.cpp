@@ -313,6 +313,7 @@ void trace_label(Interpreter& in, std::string_view name) {
 
 Position target_of(Interpreter& in, std::string_view name) {
   Position at;
+  if (name.empty()) raise_error(kErrUnknownLabel);  // a jump without a label
   if (!find_label(in, name, at)) raise_error(kErrUnknownLabel, std::string(name));
   trace_label(in, name);
   return at;
@@ -491,13 +492,13 @@ Outcome stmt_onerr(Interpreter& in, Statement& st) {
   if (rest.empty()) {
     in.trap = {};
   } else if (rest == "#") {
-    in.trap = {ErrorTrap::Kind::next_line, {}};
+    in.trap = {ErrorTrap::Kind::next_line, {}, in.calls.size(), in.loop_nesting()};
     variables().store_logical("error", false);
   } else {
     std::string name = lower_copy(rest);
     if (!name.empty() && name[0] == '.') name.erase(0, 1);
     if (!name.empty() && name.back() == ':') name.pop_back();
-    in.trap = {ErrorTrap::Kind::label, name};
+    in.trap = {ErrorTrap::Kind::label, name, in.calls.size(), in.loop_nesting()};
   }
   return Outcome::line_done;
 }
@@ -536,6 +537,7 @@ std::uint32_t label_scope(Interpreter& in) {
 }
 
 bool find_label(Interpreter& in, std::string_view name, Position& at) {
+  if (name.empty()) return false;  // lines without a label carry the empty name
   Program& p = in.program();
   const bool in_call = label_scope(in) != 0;
   const std::size_t cur = in.line_index();
@@ -633,9 +635,10 @@ void enter_subroutine(Interpreter& in, std::string_view name, std::vector<Value>
   // Bind the header's names in order to copies of the arguments.
   ++pos;
   std::size_t i = 0;
-  for (;;) {
+  skip_blanks(htext, pos);
+  const bool none = pos < htext.size() && htext[pos] == ')';  // `()`; after a `,` a name must follow
+  while (!none) {
     skip_blanks(htext, pos);
-    if (pos < htext.size() && htext[pos] == ')') break;
     if (pos >= htext.size() || !name_start(static_cast<unsigned char>(htext[pos]))) raise_error(kErrNoParamName);
     const std::string param = read_name(htext, pos);
     if (i < args.size()) {

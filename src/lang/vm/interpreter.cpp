@@ -47,6 +47,13 @@ constexpr const char* kSubstitutionFailed = "!!!Chyba substituce!!!";
 struct RunStopped {};
 // The program of the statement that started a nested loop has ended meanwhile.
 struct LevelEnded {};
+// An error trapped by an .onerr set outside the nested statement loop it happened in: the
+// loops unwind to the trap's, which handles it (already logged, at its own line).
+struct TrappedOutside {
+  int number;
+  std::string detail;
+  int line;
+};
 
 // Replaces each apostrophe-delimited expression by its value, under the rules of the
 // substitution switches: apostrophes between double quotes may be left alone, and `''` may
@@ -436,8 +443,24 @@ bool Interpreter::begin_statement(Statement& st) {
   return true;
 }
 
+void Interpreter::close_frames_above(std::size_t depth) {
+  const std::size_t lv = levels.size() - 1;
+  while (calls.size() > depth && calls.back().level == lv) {
+    const CallFrame& f = calls.back();
+    if (f.is_call) variables().close_level();
+    loops.resize(std::min(loops.size(), f.loop_top));
+    level().block_depth = f.block_depth;
+    calls.pop_back();
+  }
+}
+
 void Interpreter::run_loop(std::size_t stop_calls) {
   Statement st;  // classification sets every field for each statement
+  struct Nesting {
+    unsigned& n;
+    explicit Nesting(unsigned& c) : n(++c) {}
+    ~Nesting() { --n; }
+  } nesting(loop_nesting_);
   while (!run_ended && !levels.empty() && calls.size() >= stop_calls) {
     if (exhausted_ && !fetch_line()) {
       end_program();
@@ -486,10 +509,18 @@ void Interpreter::run_loop(std::size_t stop_calls) {
       o = execute(st);
       if (plan_it && starts == program_starts_) plan_statement(st, o, index, line, start, args);
     } catch (const RunError& e) {
+      if (e.number >= 0 && trap.kind != ErrorTrap::Kind::none && trap.nesting < loop_nesting_) {
+        log_run_error(*this, e.number);
+        throw TrappedOutside{e.number, e.detail, line_number()};
+      }
       if (!handle_error(e.number, e.detail)) {
         stopped_by_error = true;
         run_ended = true;
       }
+      continue;
+    } catch (const TrappedOutside& t) {
+      if (trap.nesting < loop_nesting_) throw;
+      trap_run_error(*this, t.number, t.line);
       continue;
     } catch (const RunStopped&) {
       run_ended = true;
@@ -616,7 +647,16 @@ void Interpreter::run_nested(const std::function<void()>& enter) {
     restore();
     throw;
   }
-  if (calls.size() > depth) run_loop(depth + 1);
+  if (calls.size() > depth) {
+    try {
+      run_loop(depth + 1);
+    } catch (const TrappedOutside&) {
+      while (levels.size() > saved_levels) end_program();
+      close_frames_above(depth);
+      restore();
+      throw;
+    }
+  }
   if (run_ended) throw RunStopped{};
   // The subroutine ended the caller's program (.exit): its statement cannot go on.
   if (levels.size() < saved_levels) throw LevelEnded{};
