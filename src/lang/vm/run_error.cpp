@@ -70,8 +70,12 @@ void log_error(Interpreter& in, int number, const std::string& text) {
   for (std::size_t i = 0; i < in.levels.size(); ++i) {
     ErrorLogEntry::Place place;
     place.program = in.levels[i].program->name();
+    // An outer level is at the line that started the next one.
     const std::size_t next = in.levels[i].next_line;
-    place.line = i + 1 == in.levels.size() ? in.line_number() : static_cast<int>(next);
+    Program& p = *in.levels[i].program;
+    place.line = i + 1 == in.levels.size() ? in.line_number()
+                 : next > 0 && next - 1 < p.line_count() ? p.line(next - 1).number
+                                                          : 0;
     e.levels.push_back(place);
   }
   e.error_text = text.empty() ? "error " + std::to_string(number) : text;
