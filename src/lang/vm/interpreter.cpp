@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "lang/vm/control_flow.h"
 #include "lang/vm/dispatch.h"
@@ -514,6 +515,14 @@ void Interpreter::run_loop(std::size_t stop_calls) {
         throw TrappedOutside{e.number, e.detail, line_number()};
       }
       if (!handle_error(e.number, e.detail)) {
+        stopped_by_error = true;
+        run_ended = true;
+      }
+      continue;
+    } catch (const std::bad_alloc&) {
+      // Memory ran out inside a statement: the memory error, with the parse store emptied.
+      clear_expression_cache();
+      if (!handle_error(kErrMemory, "")) {
         stopped_by_error = true;
         run_ended = true;
       }
