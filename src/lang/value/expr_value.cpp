@@ -686,7 +686,8 @@ AssignTarget read_target_with(std::string_view text, std::size_t& pos,
   const auto digits = [&](std::size_t& p) {
     int v = 0;
     bool any = false;
-    while (p < text.size() && text[p] >= '0' && text[p] <= '9') v = v * 10 + (text[p++] - '0'), any = true;
+    for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p, any = true)
+      if (v <= kMaxPlaces) v = v * 10 + (text[p] - '0');  // more is the most there is
     return any ? std::min(v, kMaxPlaces) : -1;
   };
   if (pos < text.size() && text[pos] == ':') {
