@@ -653,8 +653,9 @@ bool quick_form_of(const Prepared& p, QuickForm& f) {
   }
   if (p.kind_ != Prepared::Kind::assign_number) return false;
   const Assignment& a = *p.assignment_;
+  if (a.dynamic || !a.quick_target) return false;  // element targets keep no parsed expression
   const Tree& t = *a.expr;
-  if (a.dynamic || !a.quick_target || t.quick.kind < quick_lone) return false;
+  if (t.quick.kind < quick_lone) return false;
   take_operand(t, t.quick.left, f, 0);
   if (t.quick.kind != quick_lone) take_operand(t, t.quick.right, f, 1);
   f.kind = t.quick.kind;
