@@ -225,7 +225,7 @@ bool Interpreter::peek_line(std::size_t index, std::string_view& text) {
 
 bool Interpreter::peek_line(std::size_t index, std::string_view& text, std::uint8_t& cls, std::uint8_t& code) {
   Program& p = program();
-  if (index >= p.line_count()) return false;
+  if (!p.has_line(index)) return false;
   const TokenisedLine& line = p.line(index).line;
   text = line.args;
   cls = line.kind == LineKind::command ? line.cls : 0;
