@@ -463,16 +463,16 @@ void Interpreter::run_loop(std::size_t stop_calls) {
     ~Nesting() { --n; }
   } nesting(loop_nesting_);
   while (!run_ended && !levels.empty() && calls.size() >= stop_calls) {
-    if (exhausted_ && !fetch_line()) {
-      end_program();
-      continue;
-    }
-    if (--ticks_left_ == 0) {
-      ticks_left_ = kStatementsBetweenChecks;
-      check_limits();
-    }
     Outcome o;
     try {
+      if (exhausted_ && !fetch_line()) {
+        end_program();
+        continue;
+      }
+      if (--ticks_left_ == 0) {
+        ticks_left_ = kStatementsBetweenChecks;
+        check_limits();
+      }
       if (at_head_ && cur_original_ && cur_line_->head_plain) {
         // The stored first statement of a line: everything about it is kept with the line.
         RunLine& line = *cur_line_;

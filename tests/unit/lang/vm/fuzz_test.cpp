@@ -2,41 +2,25 @@
 // files (loaded and read back) from a fixed seed corpus: none may crash, hang or trip the
 // sanitizers. The mutations are the same on every run.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "lang/compile/compile_command.h"
-#include "lang/value/decimal.h"
-#include "lang/value/eval_hooks.h"
 #include "lang/value/expr_value.h"
 #include "lang/value/variables.h"
-#include "lang/vm/builtin_services.h"
-#include "lang/vm/builtins.h"
-#include "lang/vm/dispatch.h"
 #include "lang/vm/interpreter.h"
 #include "lib/varsave.h"
-#include "platform/headless/headless_host.h"
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
 #include "shell/memory_blocks.h"
 #include "shell/run_error.h"
+#include "run_fixture.h"
 
-namespace telun::lang {
+namespace telun::lang::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-// Reports go to message boxes that nobody reads, not to standard error.
-class SilentHost : public platform::HeadlessHost {
- public:
-  SilentHost() : HeadlessHost(platform::HeadlessOptions{}) {}
-  std::string_view name() const override { return "fuzz"; }
-};
 
 class Mutator {
  public:
@@ -104,24 +88,6 @@ const std::vector<std::string> kProgramTokens = {
     ".end\n", "$filerr", "$poc1", ".varload v.var\n", ".varsave v.var\n", ".define alpha\n",
 };
 
-// A fresh folder to run in (mutants write files), left again at the end.
-class FuzzFolder {
- public:
-  FuzzFolder() : old_(fs::current_path()) {
-    dir_ = fs::temp_directory_path() / ("telun_fuzz_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  ~FuzzFolder() {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
- private:
-  fs::path old_, dir_;
-};
-
 void run_limited(const std::string& start) {
   Interpreter& in = interpreter();
   in.trap = {};
@@ -131,13 +97,8 @@ void run_limited(const std::string& start) {
 }
 
 TEST(Fuzz, ProgramTextsRunAsSourceAndCompiled) {
-  FuzzFolder folder;
-  platform::set_host(std::make_unique<SilentHost>());
-  register_statement_families();
-  install_builtins(eval_hooks());
-  install_builtin_services();
-  set_number_format(4, false);
-  mem::init_blocks();
+  RunFolder folder;
+  set_up_interpreter();
   ASSERT_TRUE(os::write_file("inc.cmd", ".setn inc = 1\n"));
   CommandIo io;
   io.print = [](const std::string&) {};
@@ -176,7 +137,7 @@ std::string variable_file_seed() {
 }
 
 TEST(Fuzz, VariableFilesLoadOrAreRefused) {
-  FuzzFolder folder;
+  RunFolder folder;
   set_number_format(4, false);
   mem::init_blocks();
   const std::string seed = variable_file_seed();
@@ -210,4 +171,4 @@ TEST(Fuzz, VariableFilesLoadOrAreRefused) {
 }
 
 }  // namespace
-}  // namespace telun::lang
+}  // namespace telun::lang::test
