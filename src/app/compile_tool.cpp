@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lang/compile/compile_command.h"
+#include "lang/vm/interpreter_hooks.h"
 #include "lang/vm/run_error.h"
 #include "platform/os/text.h"
 
@@ -44,6 +45,8 @@ int compile_tool_main(CompileTool tool, int argc, char** argv) {
     std::fputs(usage, stdout);
     return 0;
   }
+  // #if( sections are decided by conditions, as when the run time compiles.
+  lang::install_reader_conditions();
   lang::CommandIo io;
   io.print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
   io.retry_after_disk_full = ask_retry;

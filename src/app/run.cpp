@@ -21,6 +21,8 @@
 namespace telun::app {
 namespace {
 
+constexpr int kOutputsNotWritten = 5;
+
 bool read_key_script(const std::string& path, platform::HeadlessOptions& options) {
   if (!os::read_file(path, options.key_script)) {
     std::fprintf(stderr, "wintelun: cannot read the key script %s\n", path.c_str());
@@ -33,6 +35,8 @@ bool read_key_script(const std::string& path, platform::HeadlessOptions& options
 }  // namespace
 
 int run(const HostOptions& options, const char* argv0) {
+  // A closed standard error must not end the run before its files are written.
+  os::ignore_broken_pipes();
   for (const auto& d : options.drives) os::map_drive_assignment(d);
   os::map_drives_from_environment();
 
@@ -89,16 +93,24 @@ int run(const HostOptions& options, const char* argv0) {
   start.arguments.push_back(argv0);
   start.arguments.insert(start.arguments.end(), options.telun_args.begin(), options.telun_args.end());
   start.executable_path = os::executable_path();
-  const int code = shell::run_time(start);
+  int code = shell::run_time(start);
 
+  // An end-of-run output that cannot be written is named, and the run ends with code 5.
+  bool written = true;
   if (!options.screen_out.empty()) {
     const std::string text = entry_hooks().screen_text ? entry_hooks().screen_text() : std::string();
-    if (!os::write_file(options.screen_out, text)) std::fprintf(stderr, "wintelun: cannot write %s\n", options.screen_out.c_str());
+    if (!os::write_file(options.screen_out, text)) {
+      std::fprintf(stderr, "wintelun: cannot write %s\n", options.screen_out.c_str());
+      written = false;
+    }
   }
   if (!options.png_out.empty()) {
-    if (!entry_hooks().write_png || !entry_hooks().write_png(options.png_out))
+    if (!entry_hooks().write_png || !entry_hooks().write_png(options.png_out)) {
       std::fprintf(stderr, "wintelun: cannot write %s\n", options.png_out.c_str());
+      written = false;
+    }
   }
+  if (!written && code == 0) code = kOutputsNotWritten;
   return code;
 }
 

@@ -266,8 +266,8 @@ Outcome cmd_trtxt(Interpreter&, Statement& st) {
 // before the module runs; the module runner is not part of this build yet.
 Outcome module_call(Interpreter& in, Statement&) {
   std::size_t i = in.line_index() + 1;
-  while (i < in.program().line_count() && !in.program().line(i).command()) ++i;
-  if (i < in.program().line_count()) {
+  while (in.program().has_line(i) && !in.program().line(i).command()) ++i;
+  if (in.program().has_line(i)) {
     const RunLine& l = in.program().line(i);
     if (in_class(l.line, KeywordClass::plain) && l.line.code == kPercentLine) ++i;
   }

@@ -30,10 +30,11 @@ bool load_variables(VariableArea& area, const std::string& host_path, bool appen
   if (data.size() < 4) raise_error(kErrVarFile, host_path);
   std::uint32_t exposed;
   std::memcpy(&exposed, data.data() + data.size() - 4, 4);
-  const std::string_view entries(data.data(), data.size() - 4);
+  std::string entries(data, 0, data.size() - 4);
   if (!VariableArea::entries_valid(entries) || exposed > entries.size() ||
-      !VariableArea::entries_valid(entries.substr(0, exposed)))
+      !VariableArea::entries_valid(std::string_view(entries).substr(0, exposed)))
     raise_error(kErrVarFile, host_path);
+  VariableArea::forget_blocks(entries);
   if (append) area.append_level(entries);
   else area.replace_level(entries, exposed);
   return true;

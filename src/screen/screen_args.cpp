@@ -13,7 +13,10 @@ constexpr int kErrCloseParen = 23;
 
 int number_arg(Statement& st, unsigned stop) {
   skip_blanks(st.text, st.pos);
-  return static_cast<int>(integer_part(eval_number(st.text, st.pos, -1, stop)));
+  // Far outside any screen, so that cells turned into pixels (and tenths) stay in an int.
+  constexpr std::int64_t kLimit = 1 << 20;
+  const auto v = static_cast<std::int64_t>(integer_part(eval_number(st.text, st.pos, -1, stop)));
+  return static_cast<int>(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v);
 }
 
 std::string string_arg(Statement& st, unsigned stop) {

@@ -46,21 +46,28 @@ class CompileSink : public TokenSink {
   // Entries by name, in table order: the compiler's lookups need not scan the whole table.
   std::unordered_map<std::string, std::vector<int>> by_name;
 
-  // The same answer as LabelTable::find, through the name index.
-  int find(const std::string& name, int header) const {
+  // The same answer as LabelTable::find, through the name index: from line `line`, the
+  // next label of the name after it (wrapping round).
+  int find(const std::string& name, int header, std::size_t line) const {
     const auto it = by_name.find(name);
     if (it == by_name.end()) return -1;
+    auto next_of = [&](auto&& wanted, std::size_t after) {
+      int first = -1;
+      for (int i : it->second) {
+        if (!wanted(i)) continue;
+        if (places[i].line > after) return i;
+        if (first < 0) first = i;
+      }
+      return first;
+    };
     if (header >= 0) {
-      if (labels.entries[header].name == name) return header;
-      for (int i : it->second)
-        if (i > header && places[i].subroutine == header) return i;
+      const int i = next_of([&](int i) { return i == header || (i > header && places[i].subroutine == header); }, line);
+      if (i >= 0) return i;
     }
-    for (int i : it->second)
-      if (!(labels.entries[i].flags & kLabelLocal)) return i;
-    return -1;
+    return next_of([&](int i) { return !(labels.entries[i].flags & kLabelLocal); }, header >= 0 ? SIZE_MAX : line);
   }
 
-  void emit(TokenisedLine&& line, int) override {
+  void emit(TokenisedLine&& line, int line_number) override {
     for (auto& p : pending_) {
       places.push_back({lines.size() + p.line_delta, p.args, p.entry.flags == kLabelHeader ? -1 : subroutine_});
       if (p.entry.flags != kLabelEnd) by_name[p.entry.name].push_back(static_cast<int>(labels.entries.size()));
@@ -70,6 +77,7 @@ class CompileSink : public TokenSink {
       if (labels.entries.back().flags == kLabelEnd) subroutine_ = -1;
     }
     pending_.clear();
+    number_line(line_number);
     stored_bytes += line.stored_size();
     lines.push_back(std::move(line));
   }
@@ -97,6 +105,21 @@ class CompileSink : public TokenSink {
   }
 
  private:
+  // A numbering entry where counting the stored lines would not give the source line
+  // (after removed comment lines, inside and after an include).
+  void number_line(int number) {
+    const bool first = lines.empty();
+    const int counted = first ? 1 : (held_ ? last_number_ : last_number_ + 1);
+    if (number != counted) {
+      held_ = !first && number == last_number_;
+      places.push_back({lines.size(), false, -1});
+      label_bytes += 8;
+      labels.entries.push_back({"", static_cast<std::uint8_t>(kLabelNumbering | (held_ ? kLabelHeld : 0)),
+                                static_cast<std::uint16_t>(number & 0xFFFF), 0});
+    }
+    last_number_ = number;
+  }
+
   // The subroutine a label being collected belongs to: a body entry belongs to the header
   // collected just before it.
   int subroutine_for_pending(std::uint8_t flags) const {
@@ -124,6 +147,8 @@ class CompileSink : public TokenSink {
   const PrintFn& print_;
   std::vector<PendingLabel> pending_;
   int subroutine_ = -1;
+  int last_number_ = 0;
+  bool held_ = false;
 };
 
 // Pass 1: literal targets of .goto, .gosub and .call found in the label table.
@@ -147,7 +172,7 @@ void resolve_and_lay_out(CompileSink& sink, CompiledCode& out) {
     std::size_t taken = 0;
     const std::string name = literal_label(l.args, taken);
     if (name.empty()) continue;
-    int found = sink.find(name, subroutine);
+    int found = sink.find(name, subroutine, i);
     if (found < 0) continue;
     const bool is_call = is_command(l, Kw::call);
     if (entries[found].flags == kLabelHeader && !is_call) {

@@ -36,24 +36,33 @@ std::optional<LabelTable> LabelTable::parse(std::string_view s, std::uint32_t mi
     e.line = static_cast<std::uint16_t>(byte(f + 2) | byte(f + 3) << 8);
     e.offset = byte(f + 4) | byte(f + 5) << 8 | static_cast<std::uint32_t>(byte(f + 6)) << 16;
     if (e.offset < min_offset || e.offset > max_offset) return std::nullopt;
-    if ((n == 0) != (e.flags == kLabelEnd)) return std::nullopt;
+    if ((n == 0) != (e.flags == kLabelEnd || is_numbering(e))) return std::nullopt;
     table.entries.push_back(std::move(e));
     pos += n + 8;
   }
   return table;
 }
 
-int LabelTable::find(std::string_view name, int header) const {
+int LabelTable::find(std::string_view name, int header, std::uint32_t after) const {
   const int count = static_cast<int>(entries.size());
-  if (header >= 0) {
-    for (int i = header; i < count && entries[i].flags != kLabelEnd; ++i) {
-      if (entries[i].name == name) return i;
+  auto next_of = [&](auto&& wanted, int from, int to, std::uint32_t past) {
+    int first = -1;
+    for (int i = from; i < to; ++i) {
+      if (!wanted(entries[i])) continue;
+      if (entries[i].offset > past) return i;
+      if (first < 0) first = i;
     }
+    return first;
+  };
+  auto named = [&](const LabelEntry& e) { return e.name == name && e.flags != kLabelEnd; };
+  if (header >= 0) {
+    int end = header;
+    while (end < count && entries[end].flags != kLabelEnd) ++end;
+    const int i = next_of(named, header, end, after);
+    if (i >= 0) return i;
   }
-  for (int i = 0; i < count; ++i) {
-    if (!(entries[i].flags & kLabelLocal) && entries[i].flags != kLabelEnd && entries[i].name == name) return i;
-  }
-  return -1;
+  auto global = [&](const LabelEntry& e) { return named(e) && !(e.flags & kLabelLocal); };
+  return next_of(global, 0, count, header >= 0 ? UINT32_MAX : after);
 }
 
 int LabelTable::subroutine_at(std::uint32_t offset) const {

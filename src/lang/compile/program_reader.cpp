@@ -75,6 +75,7 @@ bool ProgramReader::open_file(const std::string& host_path) {
 void ProgramReader::open_buffer(const std::string& name, std::string bytes) {
   levels_.clear();
   sections_.clear();
+  in_macro_ = false;
   line_number_ = 0;
   bytes_read_ = 0;
   terminal_ = false;
@@ -97,6 +98,7 @@ void ProgramReader::seek(std::size_t position) {
   if (levels_.empty()) return;
   levels_.resize(1);
   sections_.clear();
+  in_macro_ = false;
   levels_[0]->text.seek(position);
 }
 
@@ -132,6 +134,12 @@ bool ProgramReader::next_line(std::string& line) {
       start_include(trim_blanks(body.substr(3)));
       continue;
     }
+    // A macro body keeps its `##` lines: they run when the macro does.
+    if (body.starts_with('.')) {
+      const StatementClass sc = classify_statement(body);
+      if (sc.cls == 8 && (sc.code == 19 || sc.code == 21)) in_macro_ = sc.code == 19;
+    }
+    if (in_macro_) return true;
     if (library_open_ && body.starts_with("##")) {
       start_member(trim_blanks(body.substr(2)));
       continue;

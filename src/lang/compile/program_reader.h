@@ -99,6 +99,7 @@ class ProgramReader {
   std::string dir_;                             // host directory of the program (for includes)
   bool conditions_ = false;
   bool terminal_ = false;
+  bool in_macro_ = false;  // inside .macro ... .end_macro
   int line_number_ = 0;
   std::size_t bytes_read_ = 0;
   struct Section { bool parent_active; bool active; bool taken; };

@@ -35,8 +35,32 @@ bool leaf(const Tree& t, int i, FastOp& op) {
   return true;
 }
 
+int emit(const Tree& t, int i, std::vector<FastOp>& out);
+
+// The code of one operator of a chain whose left operand is in the accumulator.
+int emit_link(const Tree& t, const Node& n, std::vector<FastOp>& out) {
+  FastOp op;
+  op.code = n.op == Op::add ? FastOp::add : n.op == Op::subtract ? FastOp::subtract
+          : n.op == Op::multiply ? FastOp::multiply : FastOp::divide;
+  if (leaf(t, n.kids[1], op)) {
+    out.push_back(op);
+    return 0;
+  }
+  FastOp push;
+  push.code = FastOp::push;
+  push.source = FastOp::saved;
+  out.push_back(push);
+  const int b = emit(t, n.kids[1], out);
+  if (b < 0) return -1;
+  op.source = FastOp::saved;
+  out.push_back(op);
+  return b + 1;
+}
+
+bool arithmetic(Op op) { return op == Op::add || op == Op::subtract || op == Op::multiply || op == Op::divide; }
+
 // Appends the code of node i; returns the saved values it needs at most, -1 when it has no
-// 64-bit form.
+// 64-bit form. A chain of operators is emitted from its first operand on, without recursion.
 int emit(const Tree& t, int i, std::vector<FastOp>& out) {
   const Node& n = t.nodes[i];
   FastOp op;
@@ -45,35 +69,21 @@ int emit(const Tree& t, int i, std::vector<FastOp>& out) {
     out.push_back(op);
     return 0;
   }
-  switch (n.op) {
-    case Op::negate: {
-      const int d = emit(t, n.kids[0], out);
-      op.code = FastOp::negate;
-      out.push_back(op);
-      return d;
-    }
-    case Op::add: case Op::subtract: case Op::multiply: case Op::divide: {
-      const int a = emit(t, n.kids[0], out);
-      if (a < 0) return -1;
-      op.code = n.op == Op::add ? FastOp::add : n.op == Op::subtract ? FastOp::subtract
-              : n.op == Op::multiply ? FastOp::multiply : FastOp::divide;
-      if (leaf(t, n.kids[1], op)) {
-        out.push_back(op);
-        return a;
-      }
-      FastOp push;
-      push.code = FastOp::push;
-      push.source = FastOp::saved;
-      out.push_back(push);
-      const int b = emit(t, n.kids[1], out);
-      if (b < 0) return -1;
-      op.source = FastOp::saved;
-      out.push_back(op);
-      return std::max(a, b + 1);
-    }
-    default:
-      return -1;
+  if (n.op == Op::negate) {
+    const int d = emit(t, n.kids[0], out);
+    op.code = FastOp::negate;
+    out.push_back(op);
+    return d;
   }
+  if (!arithmetic(n.op)) return -1;
+  std::vector<int> spine;
+  for (int k = i; arithmetic(t.nodes[k].op); k = t.nodes[k].kids[0]) spine.push_back(k);
+  int depth = emit(t, t.nodes[spine.back()].kids[0], out);
+  for (std::size_t s = spine.size(); depth >= 0 && s-- > 0;) {
+    const int d = emit_link(t, t.nodes[spine[s]], out);
+    depth = d < 0 ? -1 : std::max(depth, d);
+  }
+  return depth;
 }
 
 }  // namespace

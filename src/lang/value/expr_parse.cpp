@@ -39,6 +39,16 @@ class Parser {
  public:
   Parser(Tree& tree) : tree_(tree), t_(tree.text) {}
 
+  // One level of nesting (a parenthesis, a sign, `!`, a brace) while it is parsed.
+  struct Deeper {
+    explicit Deeper(Parser& p) : depth(p.depth_) {
+      if (depth >= kMaxExpressionNesting) raise_error(kErrTooComplex);
+      ++depth;
+    }
+    ~Deeper() { --depth; }
+    int& depth;
+  };
+
   int expression(unsigned stop) {
     int left = product(stop);
     for (;;) {
@@ -115,9 +125,9 @@ class Parser {
     return add(std::move(n));
   }
   bool stringish(int node) const {
+    while (tree_.nodes[node].op == Op::add) node = tree_.nodes[node].kids[0];
     const Node& n = tree_.nodes[node];
-    return (n.op == Op::constant && n.value.is_string()) || n.op == Op::join ||
-           (n.op == Op::add && stringish(n.kids[0]));
+    return (n.op == Op::constant && n.value.is_string()) || n.op == Op::join;
   }
 
   // Whether c may end an expression here.
@@ -181,6 +191,7 @@ class Parser {
   }
 
   int operand(unsigned stop) {
+    const Deeper deeper(*this);
     skip();
     const char c = peek();
     const unsigned inner = stop & kStringContext;
@@ -256,6 +267,7 @@ class Parser {
   }
 
   int cond_term() {
+    const Deeper deeper(*this);
     skip();
     if (peek() == '!' && next() != '=') {
       ++p_;
@@ -333,7 +345,20 @@ class Parser {
   Tree& tree_;
   std::string_view t_;
   std::size_t p_ = 0;
+  int depth_ = 0;
 };
+
+// The bytes a parsed text holds beyond its text.
+std::size_t bytes_of(const Tree& t) {
+  std::size_t n = t.nodes.size() * sizeof(Node) + t.code.size() * sizeof(FastOp);
+  for (const Node& node : t.nodes) n += node.name.size() + node.value.text.size() + node.kids.size() * sizeof(int);
+  return n;
+}
+std::size_t bytes_of(const Assignment& a) {
+  std::size_t n = a.targets.size() * sizeof(Assignment::Target);
+  for (const auto& target : a.targets) n += target.name.size();
+  return n;
+}
 
 // Parsed texts by their text and mode: a map that owns them, and in front of it a
 // direct-mapped table of recent hits that is found with a few loads and one compare.
@@ -349,7 +374,10 @@ class TextCache {
     return &f.item;
   }
   const std::shared_ptr<const T>& insert(std::string_view text, unsigned mode, std::shared_ptr<const T> item) {
-    if (map_.size() >= kCacheLimit && evaluation_depth() == 0) clear();
+    // Every item keeps a copy of its text (the rest of a line), so the store is bounded by
+    // its bytes; it is emptied only between evaluations (running ones use their trees).
+    if ((map_.size() >= kCacheLimit || bytes_ >= kByteLimit) && evaluation_depth() == 0) clear();
+    bytes_ += 2 * text.size() + bytes_of(*item) + kEntryBytes;
     Front& f = front_[slot(text, mode)];
     f = {item, mode};
     map_[key(text, mode)] = std::move(item);
@@ -358,10 +386,14 @@ class TextCache {
   void clear() {
     map_.clear();
     for (Front& f : front_) f = {};
+    bytes_ = 0;
   }
+  std::size_t bytes() const { return bytes_; }
 
  private:
   static constexpr std::size_t kCacheLimit = 100000;
+  static constexpr std::size_t kByteLimit = std::size_t{64} << 20;
+  static constexpr std::size_t kEntryBytes = 128;  // the map's node and the item's own parts
   static constexpr int kFrontBits = 10;
   struct Front {
     std::shared_ptr<const T> item;
@@ -388,6 +420,7 @@ class TextCache {
   }
   std::unordered_map<std::string, std::shared_ptr<const T>> map_;
   std::array<Front, std::size_t{1} << kFrontBits> front_{};
+  std::size_t bytes_ = 0;
 };
 
 TextCache<Tree>& trees() {
@@ -489,6 +522,8 @@ const std::shared_ptr<const Assignment>& cached_assignment(std::string_view text
   }
   return assignments().insert(text, mode, std::move(a));
 }
+
+std::size_t expression_cache_bytes() { return trees().bytes() + assignments().bytes(); }
 
 void clear_expression_cache() {
   if (evaluation_depth() > 0) return;

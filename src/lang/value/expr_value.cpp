@@ -137,7 +137,17 @@ class TextArguments final : public ArgumentReader {
   std::size_t p_, end_;
 };
 
+thread_local int t_call_nesting = 0;
+
 void call_function(const Tree& t, const Node& n, Value& out) {
+  // A call evaluates its arguments, which may call again: the nesting is bounded.
+  struct Deeper {
+    Deeper() {
+      if (t_call_nesting >= kMaxExpressionNesting) raise_error(kErrTooComplex, "");
+      ++t_call_nesting;
+    }
+    ~Deeper() { --t_call_nesting; }
+  } deeper;
   EvalHooks& hooks = eval_hooks();
   if (hooks.builtin) {
     TextArguments args(t.text, n.args_begin, n.args_end);
@@ -262,6 +272,93 @@ bool fast_compare(const Tree& t, const Node& n, bool& holds) {
 
 }  // namespace
 
+namespace {
+
+bool is_chain(Op op) { return op >= Op::add && op <= Op::join; }
+
+// out = out (op of n) r.
+void apply_binary(const Tree& t, const Node& n, Value& out, const Value& r, int target_places) {
+  if (n.op == Op::join) {
+    if (!out.is_string()) out = Value::of_text(as_text(out));
+    if (r.is_string()) join_trimmed(out.text, r.text);
+    else join_trimmed(out.text, as_text(r));
+    return;
+  }
+  if (out.is_number() && r.is_number()) {
+    switch (n.op) {
+      case Op::add: out.num = add(out.num, r.num); break;
+      case Op::subtract: out.num = subtract(out.num, r.num); break;
+      case Op::multiply: out.num = multiply(out.num, r.num); break;
+      default: out.num = divide(out.num, r.num, target_places < 0 ? 0 : target_places); break;
+    }
+    return;
+  }
+  if (n.op != Op::add) raise_error(kErrOperator, t.text);
+  if (!out.is_string()) out = Value::of_text(as_text(out));
+  if (r.is_string()) out.text += r.text;
+  else out.text += as_text(r);
+}
+
+// Nodes down the left operands of a chain of binary operators (or of and/or), from node i;
+// a later node that has a 64-bit form of its own ends it (it is tried as one operand).
+// Short chains stay in place; long ones take the heap.
+class Spine {
+ public:
+  template <class Joins>
+  Spine(const Tree& t, int i, Joins joins) {
+    for (int k = i; joins(t.nodes[k].op) && (k == i || t.nodes[k].fast_begin < 0); k = t.nodes[k].kids[0]) {
+      if (size_ < kInPlace) in_place_[size_] = k;
+      else more_.push_back(k);
+      ++size_;
+    }
+  }
+  std::size_t size() const { return size_; }
+  int operator[](std::size_t s) const { return s < kInPlace ? in_place_[s] : more_[s - kInPlace]; }
+  int back() const { return (*this)[size_ - 1]; }
+
+ private:
+  static constexpr std::size_t kInPlace = 16;
+  int in_place_[kInPlace];
+  std::vector<int> more_;
+  std::size_t size_ = 0;
+};
+
+// A chain (a + b - c ...) evaluated from its first operand on, without recursion, however
+// long it is.
+void evaluate_chain(const Tree& t, int i, Value& out, int target_places) {
+  const Node& n = t.nodes[i];
+  if (!is_chain(t.nodes[n.kids[0]].op)) {
+    evaluate(t, n.kids[0], out, target_places);
+    Value r;
+    evaluate(t, n.kids[1], r, target_places);
+    apply_binary(t, n, out, r, target_places);
+    return;
+  }
+  const Spine spine(t, i, is_chain);
+  evaluate(t, t.nodes[spine.back()].kids[0], out, target_places);
+  Value r;
+  for (std::size_t s = spine.size(); s-- > 0;) {
+    const Node& link = t.nodes[spine[s]];
+    evaluate(t, link.kids[1], r, target_places);
+    apply_binary(t, link, out, r, target_places);
+  }
+}
+
+bool is_logical_join(Op op) { return op == Op::either || op == Op::both; }
+
+// An and/or chain, left to right, each term evaluated only when it can change the result.
+bool test_chain(const Tree& t, int i) {
+  const Spine spine(t, i, is_logical_join);
+  bool holds = test(t, t.nodes[spine.back()].kids[0]);
+  for (std::size_t s = spine.size(); s-- > 0;) {
+    const Node& link = t.nodes[spine[s]];
+    if (holds != (link.op == Op::either)) holds = test(t, link.kids[1]);
+  }
+  return holds;
+}
+
+}  // namespace
+
 void evaluate(const Tree& t, int i, Value& out, int target_places) {
   const Node& n = t.nodes[i];
   std::int64_t fast;
@@ -287,34 +384,9 @@ void evaluate(const Tree& t, int i, Value& out, int target_places) {
       if (!out.is_number()) raise_error(kErrOperator, t.text);
       out.num = negate(out.num);
       return;
-    case Op::add: case Op::subtract: case Op::multiply: case Op::divide: {
-      evaluate(t, n.kids[0], out, target_places);
-      Value r;
-      evaluate(t, n.kids[1], r, target_places);
-      if (out.is_number() && r.is_number()) {
-        switch (n.op) {
-          case Op::add: out.num = add(out.num, r.num); break;
-          case Op::subtract: out.num = subtract(out.num, r.num); break;
-          case Op::multiply: out.num = multiply(out.num, r.num); break;
-          default: out.num = divide(out.num, r.num, target_places < 0 ? 0 : target_places); break;
-        }
-        return;
-      }
-      if (n.op != Op::add) raise_error(kErrOperator, t.text);
-      if (!out.is_string()) out = Value::of_text(as_text(out));
-      if (r.is_string()) out.text += r.text;
-      else out.text += as_text(r);
+    case Op::add: case Op::subtract: case Op::multiply: case Op::divide: case Op::join:
+      evaluate_chain(t, i, out, target_places);
       return;
-    }
-    case Op::join: {
-      evaluate(t, n.kids[0], out, target_places);
-      Value r;
-      evaluate(t, n.kids[1], r, target_places);
-      if (!out.is_string()) out = Value::of_text(as_text(out));
-      if (r.is_string()) join_trimmed(out.text, r.text);
-      else join_trimmed(out.text, as_text(r));
-      return;
-    }
     case Op::choose:
       evaluate(t, test(t, n.kids[0]) ? n.kids[1] : n.kids[2], out, target_places);
       return;
@@ -332,8 +404,10 @@ bool test(const Tree& t, int i) {
   switch (n.op) {
     case Op::truth: return n.value.yes;
     case Op::negation: return !test(t, n.kids[0]);
-    case Op::either: return test(t, n.kids[0]) || test(t, n.kids[1]);
-    case Op::both: return test(t, n.kids[0]) && test(t, n.kids[1]);
+    case Op::either: case Op::both:
+      if (!is_logical_join(t.nodes[n.kids[0]].op))
+        return n.op == Op::either ? test(t, n.kids[0]) || test(t, n.kids[1]) : test(t, n.kids[0]) && test(t, n.kids[1]);
+      return test_chain(t, i);
     case Op::lone: {
       Value v;
       evaluate(t, n.kids[0], v, -1);
@@ -577,8 +651,9 @@ bool quick_form_of(const Prepared& p, QuickForm& f) {
   }
   if (p.kind_ != Prepared::Kind::assign_number) return false;
   const Assignment& a = *p.assignment_;
+  if (a.dynamic || !a.quick_target) return false;  // element targets keep no parsed expression
   const Tree& t = *a.expr;
-  if (a.dynamic || !a.quick_target || t.quick.kind < quick_lone) return false;
+  if (t.quick.kind < quick_lone) return false;
   take_operand(t, t.quick.left, f, 0);
   if (t.quick.kind != quick_lone) take_operand(t, t.quick.right, f, 1);
   f.kind = t.quick.kind;
@@ -610,7 +685,8 @@ AssignTarget read_target_with(std::string_view text, std::size_t& pos,
   const auto digits = [&](std::size_t& p) {
     int v = 0;
     bool any = false;
-    while (p < text.size() && text[p] >= '0' && text[p] <= '9') v = v * 10 + (text[p++] - '0'), any = true;
+    for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p, any = true)
+      if (v <= kMaxPlaces) v = v * 10 + (text[p] - '0');  // more is the most there is
     return any ? std::min(v, kMaxPlaces) : -1;
   };
   if (pos < text.size() && text[pos] == ':') {

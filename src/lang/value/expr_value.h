@@ -26,6 +26,11 @@ namespace telun::lang {
 inline constexpr int kErrOperator = 63;          // unexpected character in operator position
 inline constexpr int kErrParenthesis = 121;      // unbalanced parenthesis
 inline constexpr int kErrConditional = 366;      // {c ? a : b} without `?` or `}`
+inline constexpr int kErrTooComplex = 108;       // nested deeper than kMaxExpressionNesting
+inline constexpr int kErrMemory = 32;            // an allocation failed
+// How deep parentheses, signs, `!`, braces and function calls may nest in one expression
+// (calls: counted through the evaluations they start).
+inline constexpr int kMaxExpressionNesting = 200;
 inline constexpr int kErrUndefined = 100;        // "Nedefinovaná proměnná!" + name (detail)
 inline constexpr int kErrNotFunction = 349;      // neither built-in nor subroutine
 inline constexpr int kErrName = 229;
@@ -188,6 +193,9 @@ inline bool run_quick_assignment(const QuickForm& f, VariableArea& area) {
 
 // Drops every parsed expression (for tests and after a program is replaced).
 void clear_expression_cache();
+// The bytes the store of parsed expressions holds (each parse keeps the text it was read
+// from); it is emptied past 64 MB between evaluations.
+std::size_t expression_cache_bytes();
 
 // Text of a number for string contexts.
 std::string number_text(const Num& num);

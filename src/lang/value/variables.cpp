@@ -501,6 +501,21 @@ bool VariableArea::entries_valid(std::string_view entries) {
   return true;
 }
 
+void VariableArea::forget_blocks(std::string& entries) {
+  auto* p = reinterpret_cast<std::uint8_t*>(entries.data());
+  for (std::size_t at = 0; at < entries.size();) {
+    const std::uint32_t s = size_of_entry(p + at, entries.size() - at);
+    if (s == 0) return;
+    const std::uint32_t n = p[at];
+    const auto type = static_cast<VarType>(p[at + 1 + n]);
+    std::uint8_t* v = p + at + 2 + n;
+    if (type == VarType::file) std::memset(v + kFileBufferBlockOffset, 0, 2);
+    else if (type == VarType::binding || type == VarType::binding_data || type == VarType::binding_number)
+      std::memset(v + 4, 0, 4);
+    at += s;
+  }
+}
+
 void VariableArea::replace_level(std::string_view entries, std::uint32_t exposed_size) {
   const int cur = level();
   const std::uint32_t start = level_start_[cur];

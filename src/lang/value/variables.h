@@ -225,6 +225,9 @@ class VariableArea {
   VarType entry_type(std::uint32_t entry) const { return static_cast<VarType>(bytes_[entry + 1 + bytes_[entry]]); }
   // Whether a run of entries is well formed (every type known, every size inside the run).
   static bool entries_valid(std::string_view entries);
+  // Clears the memory-block numbers that file records and bindings carry (entries read
+  // from a file name blocks of another run, never of this one); entries must be valid.
+  static void forget_blocks(std::string& entries);
   // Lengths of the entries of a run (for tests and the debugger's variable list).
   std::vector<std::uint32_t> entries_of_level(int level) const;
 

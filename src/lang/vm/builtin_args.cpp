@@ -2,6 +2,7 @@
 #include "lang/vm/builtin_args.h"
 
 #include <cmath>
+#include <limits>
 
 #include "lang/value/date_time_value.h"
 #include "lang/value/decimal.h"
@@ -63,9 +64,15 @@ void BuiltinArgs::skip_rest() {
 }
 
 std::int64_t integer_part(const Num& n) {
-  if (n.is_real()) return static_cast<std::int64_t>(n.d);
-  if (n.kind != Num::Kind::scaled || n.places == 0) return static_cast<std::int64_t>(n.v);
-  return static_cast<std::int64_t>(n.v / pow10(n.places));
+  // Past 64 bits: the nearest 64-bit value.
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max(), kMin = std::numeric_limits<std::int64_t>::min();
+  if (n.is_real()) {
+    if (std::isnan(n.d)) return 0;
+    if (n.d >= 9.2e18 || n.d <= -9.2e18) return n.d < 0 ? kMin : kMax;
+    return static_cast<std::int64_t>(n.d);
+  }
+  const auto v = n.kind != Num::Kind::scaled || n.places == 0 ? n.v : n.v / pow10(n.places);
+  return v > kMax ? kMax : v < kMin ? kMin : static_cast<std::int64_t>(v);
 }
 
 Value integer_result(std::int64_t value) { return Value::of(Num::integer(value)); }

@@ -48,7 +48,7 @@ void block_marks(Interpreter& in, std::size_t index, bool& closes, bool& opens) 
 // From a block opener line, the index of the line that closes it (error 171 at the end).
 std::size_t block_end(Interpreter& in, std::size_t open_line) {
   int depth = 1;
-  for (std::size_t i = open_line + 1; i < in.program().line_count(); ++i) {
+  for (std::size_t i = open_line + 1; in.program().has_line(i); ++i) {
     bool closes, opens;
     block_marks(in, i, closes, opens);
     if (closes && --depth == 0) return i;
@@ -62,7 +62,7 @@ std::size_t after_end_do(Interpreter& in, std::size_t do_line) {
   RunLine& dl = in.program().line(do_line);
   if (dl.match >= 0) return static_cast<std::size_t>(dl.match);
   int depth = 1;
-  for (std::size_t i = do_line + 1; i < in.program().line_count(); ++i) {
+  for (std::size_t i = do_line + 1; in.program().has_line(i); ++i) {
     const LineHead h = head_of(in, i);
     if (is_command(h, Kw::do_) || is_command(h, Kw::rep)) ++depth;
     else if (is_command(h, Kw::end_do) && --depth == 0) {
@@ -139,7 +139,7 @@ Outcome after_skipped_block(Interpreter& in, std::size_t close_line) {
     return Outcome::jump;
   }
   const std::size_t next = close_line + 1;
-  if (next < in.program().line_count()) {
+  if (in.program().has_line(next)) {
     const LineHead e = head_of(in, next);
     if (is_command(e, Kw::else_)) {
       in.jump_to({next, 0}, true);
@@ -186,7 +186,7 @@ Outcome conditional(Interpreter& in, Statement& st, bool invert) {
   if (holds) {
     if (tail.empty) {
       bool closes, opens;
-      if (cur + 1 >= in.program().line_count()) raise_error(kErrNoBlock);
+      if (!in.program().has_line(cur + 1)) raise_error(kErrNoBlock);
       block_marks(in, cur + 1, closes, opens);
       if (!opens) raise_error(kErrNoBlock);
       return Outcome::line_done;
@@ -203,7 +203,7 @@ Outcome conditional(Interpreter& in, Statement& st, bool invert) {
   std::size_t open = cur;
   if (!tail.block_here) {
     bool closes, opens;
-    if (cur + 1 >= in.program().line_count()) raise_error(kErrNoBlock);
+    if (!in.program().has_line(cur + 1)) raise_error(kErrNoBlock);
     block_marks(in, cur + 1, closes, opens);
     if (!opens) raise_error(kErrNoBlock);
     open = cur + 1;
@@ -234,7 +234,7 @@ Outcome stmt_else(Interpreter& in, Statement& st) {
   std::size_t open = in.line_index();
   if (rest.empty()) {
     open = open + 1;
-    if (open >= in.program().line_count()) return Outcome::line_done;
+    if (!in.program().has_line(open)) return Outcome::line_done;
     bool closes, opens;
     block_marks(in, open, closes, opens);
     if (!opens) return Outcome::line_done;
@@ -312,6 +312,7 @@ void trace_label(Interpreter& in, std::string_view name) {
 
 Position target_of(Interpreter& in, std::string_view name) {
   Position at;
+  if (name.empty()) raise_error(kErrUnknownLabel);  // a jump without a label
   if (!find_label(in, name, at)) raise_error(kErrUnknownLabel, std::string(name));
   trace_label(in, name);
   return at;
@@ -321,7 +322,12 @@ Position target_of(Interpreter& in, std::string_view name) {
 Position resolved_target(Interpreter& in, Statement&) {
   const std::uint32_t offset = in.program().line(in.line_index()).line.target;
   Position at;
-  if (!in.program().locate_offset(offset, at.line, at.column)) raise_error(kErrUnknownLabel);
+  if (!in.program().locate_offset(offset, at.line, at.column)) {
+    std::string name;
+    for (const auto& e : in.program().labels().entries)
+      if (e.offset == offset && !e.name.empty()) name = e.name;
+    raise_error(kErrUnknownLabel, name);
+  }
   return at;
 }
 
@@ -459,14 +465,14 @@ Outcome stmt_end_call(Interpreter& in, Statement&) { return leave_frame(in, true
 
 // A subroutine header met in sequence: its body runs only when called.
 Outcome subroutine_header(Interpreter& in, Statement&) {
-  for (std::size_t i = in.line_index() + 1; i < in.program().line_count(); ++i) {
+  for (std::size_t i = in.line_index() + 1; in.program().has_line(i); ++i) {
     const LineHead h = head_of(in, i);
     if (is_command(h, Kw::end_call)) {
       in.jump_to({i + 1, 0});
       return Outcome::jump;
     }
   }
-  in.jump_to({in.program().line_count(), 0});
+  in.jump_to({kPastEnd, 0});
   return Outcome::jump;
 }
 
@@ -485,13 +491,13 @@ Outcome stmt_onerr(Interpreter& in, Statement& st) {
   if (rest.empty()) {
     in.trap = {};
   } else if (rest == "#") {
-    in.trap = {ErrorTrap::Kind::next_line, {}};
+    in.trap = {ErrorTrap::Kind::next_line, {}, in.calls.size(), in.loop_nesting()};
     variables().store_logical("error", false);
   } else {
     std::string name = lower_copy(rest);
     if (!name.empty() && name[0] == '.') name.erase(0, 1);
     if (!name.empty() && name.back() == ':') name.pop_back();
-    in.trap = {ErrorTrap::Kind::label, name};
+    in.trap = {ErrorTrap::Kind::label, name, in.calls.size(), in.loop_nesting()};
   }
   return Outcome::line_done;
 }
@@ -530,25 +536,32 @@ std::uint32_t label_scope(Interpreter& in) {
 }
 
 bool find_label(Interpreter& in, std::string_view name, Position& at) {
+  if (name.empty()) return false;  // lines without a label carry the empty name
   Program& p = in.program();
   const bool in_call = label_scope(in) != 0;
+  const std::size_t cur = in.line_index();
   if (p.compiled()) {
+    // As the source scan finds it: the next label of the name after the current line.
+    const LabelTable& labels = p.labels();
     int header = -1;
-    if (in_call) header = p.labels().subroutine_at(p.line(in.calls.back().body_start).offset + 2);
-    const int i = p.labels().find(name, header);
+    if (in_call) {
+      header = labels.subroutine_at(p.line(in.calls.back().body_start).offset + 2);
+      if (cur >= p.line_count() || labels.subroutine_at(p.line(cur).offset) != header) header = -1;
+    }
+    const std::uint32_t after = cur < p.line_count() ? p.line(cur).offset : 0;
+    const int i = labels.find(name, header, after);
     if (i < 0) return false;
-    return p.locate_offset(p.labels().entries[static_cast<std::size_t>(i)].offset, at.line, at.column);
+    return p.locate_offset(labels.entries[static_cast<std::size_t>(i)].offset, at.line, at.column);
   }
   // Source: scan after the current line to the end (or the subroutine's .end_call), then
   // from the start (or the subroutine's header) back to the current line. Outside a call
   // only global labels count; inside one, its own labels come first, then the global ones.
-  const std::size_t n = p.line_count();
-  const std::size_t cur = std::min(in.line_index(), n ? n - 1 : 0);
-  std::size_t first = 0, last = n;
+  // The lines are read only as far as the scan goes.
+  std::size_t first = 0, last = kPastEnd;
   bool in_body = false;
   if (in_call) {
     first = in.calls.back().body_start;
-    for (std::size_t i = first + 1; i < n; ++i)
+    for (std::size_t i = first + 1; p.has_line(i); ++i)
       if (is_command(head_of(in, i), Kw::end_call)) {
         last = i + 1;
         break;
@@ -556,7 +569,7 @@ bool find_label(Interpreter& in, std::string_view name, Position& at) {
     // A jump outside the subroutine's body finds what it finds outside any (as the compiler
     // resolves it): its labels count only for lines of the body.
     in_body = cur >= first && cur < last;
-    if (!in_body) first = 0, last = n;
+    if (!in_body) first = 0, last = kPastEnd;
   }
   auto test = [&](std::size_t i, bool local_ok) {
     const RunLine& rl = p.line(i);
@@ -564,12 +577,12 @@ bool find_label(Interpreter& in, std::string_view name, Position& at) {
     at = {i, 0};
     return true;
   };
-  for (std::size_t i = cur + 1; i < last; ++i)
+  for (std::size_t i = cur + 1; i < last && p.has_line(i); ++i)
     if (test(i, in_body)) return true;
-  for (std::size_t i = first; i <= cur && i < last; ++i)
+  for (std::size_t i = first; i <= cur && i < last && p.has_line(i); ++i)
     if (test(i, in_body)) return true;
   if (in_body)
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; p.has_line(i); ++i)
       if (test(i, false)) return true;
   return false;
 }
@@ -621,9 +634,10 @@ void enter_subroutine(Interpreter& in, std::string_view name, std::vector<Value>
   // Bind the header's names in order to copies of the arguments.
   ++pos;
   std::size_t i = 0;
-  for (;;) {
+  skip_blanks(htext, pos);
+  const bool none = pos < htext.size() && htext[pos] == ')';  // `()`; after a `,` a name must follow
+  while (!none) {
     skip_blanks(htext, pos);
-    if (pos < htext.size() && htext[pos] == ')') break;
     if (pos >= htext.size() || !name_start(static_cast<unsigned char>(htext[pos]))) raise_error(kErrNoParamName);
     const std::string param = read_name(htext, pos);
     if (i < args.size()) {

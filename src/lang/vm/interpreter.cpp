@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "lang/vm/control_flow.h"
 #include "lang/vm/dispatch.h"
@@ -47,6 +48,13 @@ constexpr const char* kSubstitutionFailed = "!!!Chyba substituce!!!";
 struct RunStopped {};
 // The program of the statement that started a nested loop has ended meanwhile.
 struct LevelEnded {};
+// An error trapped by an .onerr set outside the nested statement loop it happened in: the
+// loops unwind to the trap's, which handles it (already logged, at its own line).
+struct TrappedOutside {
+  int number;
+  std::string detail;
+  int line;
+};
 
 // Replaces each apostrophe-delimited expression by its value, under the rules of the
 // substitution switches: apostrophes between double quotes may be left alone, and `''` may
@@ -192,7 +200,7 @@ void Interpreter::skip_head() {
 
 void Interpreter::jump_to(Position p, bool after_statement) {
   // A skip past the last line (a loop or block that ends the file) ends the program there.
-  if (p.line >= program().line_count()) {
+  if (!program().has_line(p.line)) {
     level().next_line = program().line_count();
     exhausted_ = true;
     after_statement_ = false;
@@ -210,14 +218,14 @@ void Interpreter::jump_to(Position p, bool after_statement) {
 
 bool Interpreter::peek_line(std::size_t index, std::string_view& text) {
   Program& p = program();
-  if (index >= p.line_count()) return false;
+  if (!p.has_line(index)) return false;
   text = p.line(index).line.args;
   return true;
 }
 
 bool Interpreter::peek_line(std::size_t index, std::string_view& text, std::uint8_t& cls, std::uint8_t& code) {
   Program& p = program();
-  if (index >= p.line_count()) return false;
+  if (!p.has_line(index)) return false;
   const TokenisedLine& line = p.line(index).line;
   text = line.args;
   cls = line.kind == LineKind::command ? line.cls : 0;
@@ -248,7 +256,7 @@ inline __attribute__((always_inline)) bool Interpreter::fetch_line() {
   for (;;) {
     ProgramLevel& lv = level();
     Program& p = *lv.program;
-    if (lv.next_line >= p.line_count() && !read_typed_line(p)) return false;
+    if (!p.has_line(lv.next_line) && !read_typed_line(p)) return false;
     const std::size_t index = lv.next_line++;
     RunLine& line = p.line(index);
     const std::uint8_t marks = line.marks;
@@ -265,7 +273,7 @@ void Interpreter::prepare_line() {
   // Two backslashes at the end continue the line on the next one.
   if (cur_text_.size() >= 2 && cur_text_.ends_with("\\\\")) {
     std::string joined(cur_text_.substr(0, cur_text_.size() - 2));
-    while (level().next_line < p.line_count()) {
+    while (p.has_line(level().next_line)) {
       const std::string next = statement_text(p.line(level().next_line++).line);
       if (next.ends_with("\\\\")) {
         joined.append(next, 0, next.size() - 2);
@@ -414,6 +422,11 @@ bool Interpreter::begin_statement(Statement& st) {
   }
   const unsigned char first = static_cast<unsigned char>(pos_ < cur_text_.size() ? cur_text_[pos_] : 0);
   const bool head = at_head_;
+  if (head && cur_line_->read_error) {
+    // A line the reader could not take (an include): its error, then the next line.
+    exhausted_ = true;
+    raise_error(cur_line_->read_error, std::string(cur_line_->line.args));
+  }
   if ((first == '"' || first == kNameQuote) && (!head || in_class(cur_line_->line, KeywordClass::plain))) {
     std::string_view name, args;
     quoted_program(cur_text_, pos_, name, args);
@@ -432,19 +445,35 @@ bool Interpreter::begin_statement(Statement& st) {
   return true;
 }
 
+void Interpreter::close_frames_above(std::size_t depth) {
+  const std::size_t lv = levels.size() - 1;
+  while (calls.size() > depth && calls.back().level == lv) {
+    const CallFrame& f = calls.back();
+    if (f.is_call) variables().close_level();
+    loops.resize(std::min(loops.size(), f.loop_top));
+    level().block_depth = f.block_depth;
+    calls.pop_back();
+  }
+}
+
 void Interpreter::run_loop(std::size_t stop_calls) {
   Statement st;  // classification sets every field for each statement
+  struct Nesting {
+    unsigned& n;
+    explicit Nesting(unsigned& c) : n(++c) {}
+    ~Nesting() { --n; }
+  } nesting(loop_nesting_);
   while (!run_ended && !levels.empty() && calls.size() >= stop_calls) {
-    if (exhausted_ && !fetch_line()) {
-      end_program();
-      continue;
-    }
-    if (--ticks_left_ == 0) {
-      ticks_left_ = kStatementsBetweenChecks;
-      check_limits();
-    }
     Outcome o;
     try {
+      if (exhausted_ && !fetch_line()) {
+        end_program();
+        continue;
+      }
+      if (--ticks_left_ == 0) {
+        ticks_left_ = kStatementsBetweenChecks;
+        check_limits();
+      }
       if (at_head_ && cur_original_ && cur_line_->head_plain) {
         // The stored first statement of a line: everything about it is kept with the line.
         RunLine& line = *cur_line_;
@@ -482,10 +511,26 @@ void Interpreter::run_loop(std::size_t stop_calls) {
       o = execute(st);
       if (plan_it && starts == program_starts_) plan_statement(st, o, index, line, start, args);
     } catch (const RunError& e) {
+      if (e.number >= 0 && trap.kind != ErrorTrap::Kind::none && trap.nesting < loop_nesting_) {
+        log_run_error(*this, e.number);
+        throw TrappedOutside{e.number, e.detail, line_number()};
+      }
       if (!handle_error(e.number, e.detail)) {
         stopped_by_error = true;
         run_ended = true;
       }
+      continue;
+    } catch (const std::bad_alloc&) {
+      // Memory ran out inside a statement: the memory error, with the parse store emptied.
+      clear_expression_cache();
+      if (!handle_error(kErrMemory, "")) {
+        stopped_by_error = true;
+        run_ended = true;
+      }
+      continue;
+    } catch (const TrappedOutside& t) {
+      if (trap.nesting < loop_nesting_) throw;
+      trap_run_error(*this, t.number, t.line);
       continue;
     } catch (const RunStopped&) {
       run_ended = true;
@@ -612,7 +657,16 @@ void Interpreter::run_nested(const std::function<void()>& enter) {
     restore();
     throw;
   }
-  if (calls.size() > depth) run_loop(depth + 1);
+  if (calls.size() > depth) {
+    try {
+      run_loop(depth + 1);
+    } catch (const TrappedOutside&) {
+      while (levels.size() > saved_levels) end_program();
+      close_frames_above(depth);
+      restore();
+      throw;
+    }
+  }
   if (run_ended) throw RunStopped{};
   // The subroutine ended the caller's program (.exit): its statement cannot go on.
   if (levels.size() < saved_levels) throw LevelEnded{};

@@ -83,9 +83,13 @@ struct LoopEntry {
 };
 
 // The .onerr trap.
+// The .onerr trap, and where it was set: an error in a subroutine, also one called from an
+// expression (a nested statement loop), is handled after the frames opened since are closed.
 struct ErrorTrap {
   enum class Kind { none, label, next_line } kind = Kind::none;
   std::string label;
+  std::size_t calls = 0;     // call depth when it was set
+  unsigned nesting = 0;      // statement loop nesting when it was set
 };
 
 // Called with the level number whenever a program level ends (families that keep state per
@@ -157,6 +161,10 @@ class Interpreter {
   // Handles a raised error at the current statement: log, trap or report.
   // Returns true when execution goes on (trapped or a warning).
   bool handle_error(int number, const std::string& detail);
+  // How many statement loops run inside each other (expression calls nest them).
+  unsigned loop_nesting() const { return loop_nesting_; }
+  // Closes the call frames of the current level above depth (their scopes, loops, blocks).
+  void close_frames_above(std::size_t depth);
 
   // Statement classification of text at pos (blanks skipped first); sets st.
   void classify(std::string_view text, std::size_t pos, Statement& st);
@@ -222,6 +230,7 @@ class Interpreter {
   bool steps_enabled_ = true;   // kept steps are made (TELUN_KEPT_STEPS=0: never)
   std::uint64_t program_starts_ = 0;  // programs pushed so far (a statement's plan stays valid)
   unsigned ticks_left_ = kStatementsBetweenChecks;
+  unsigned loop_nesting_ = 0;
 };
 
 // The interpreter of the interpreter thread.

@@ -34,6 +34,10 @@ void install_interpreter() {
     while (args.more()) values.push_back(args.any());
     return interpreter().call_from_expression(name, std::move(values));
   };
+  install_reader_conditions();
+}
+
+void install_reader_conditions() {
   reader_hooks().evaluate_condition = [](std::string_view text) -> std::optional<bool> {
     try {
       return condition_holds(text);

@@ -29,11 +29,11 @@ Outcome stmt_macro(Interpreter& in, Statement& st) {
   Program& program = in.program();
   std::string body;
   std::size_t i = in.line_index() + 1;
-  for (; i < program.line_count() && !is_macro_end(program.line(i)); ++i) {
+  for (; program.has_line(i) && !is_macro_end(program.line(i)); ++i) {
     const TokenisedLine& l = program.line(i).line;
     (body += l.kind == LineKind::command ? statement_text(l) : l.args) += '\n';
   }
-  if (i >= program.line_count()) raise_error(kErrMacroEnd, name);
+  if (!program.has_line(i)) raise_error(kErrMacroEnd, name);
   define_macro(name, std::move(body));
   in.jump_to({i + 1, 0});
   return Outcome::jump;

@@ -1,6 +1,9 @@
-// program_file.h — one program as the statement interpreter runs it: all its tokenised lines
+// program_file.h — one program as the statement interpreter runs it: its tokenised lines
 // (from a source file or a compiled one, the same either way), their line numbers, labels
 // and file offsets, and what the interpreter remembers about each line.
+//
+// A source program is read as it runs: a line is read (its conditional section decided,
+// its include opened) when the statement loop or a scan first asks for it, and kept.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +62,8 @@ enum LineMark : std::uint8_t {
 };
 
 struct RunLine {
-  TokenisedLine line;        // class, code and argument text (text lines: the text)
+  TokenisedLine line;
+  int read_error = 0;        // reading this line failed: the error it raises when run        // class, code and argument text (text lines: the text)
   std::string label;         // source programs: the label at the start of the line
   std::uint32_t offset = 0;  // position of the line in its file
   int number = 0;            // line number counted from 1
@@ -87,8 +91,29 @@ struct RunLine {
 // Sets the marks of a line from its text.
 void mark_line(RunLine& line);
 
+// Lines in chunks, so that a line keeps its address while more are read.
+class LineStore {
+ public:
+  std::size_t size() const { return size_; }
+  RunLine& operator[](std::size_t i) { return chunks_[i >> kShift][i & kMask]; }
+  const RunLine& operator[](std::size_t i) const { return chunks_[i >> kShift][i & kMask]; }
+  void push_back(RunLine&& line);
+
+ private:
+  static constexpr std::size_t kShift = 4, kMask = (std::size_t{1} << kShift) - 1;
+  std::vector<std::unique_ptr<RunLine[]>> chunks_;
+  std::size_t size_ = 0;
+};
+
+class ProgramSource;
+
+// A line index past every line: a jump there ends the program.
+inline constexpr std::size_t kPastEnd = SIZE_MAX;
+
 class Program {
  public:
+  Program();
+  ~Program();
   // Finds and reads a program along the search path (the lookup rules of program files);
   // nullptr when there is none. A damaged compiled file is run-time error 106.
   static std::unique_ptr<Program> open(std::string_view name, bool prefer_compiled);
@@ -101,6 +126,9 @@ class Program {
   bool compiled() const { return compiled_; }
   bool is_terminal() const { return terminal_; }
 
+  // Whether line `index` exists, reading the source on to it when needed.
+  bool has_line(std::size_t index) { return index < lines_.size() || read_more(index); }
+  // The lines read so far (a source may have more).
   std::size_t line_count() const { return lines_.size(); }
   RunLine& line(std::size_t index) { return lines_[index]; }
   void append_line(std::string_view text);  // a typed line, tokenised here
@@ -113,8 +141,16 @@ class Program {
   std::string name_;
   bool compiled_ = false;
   bool terminal_ = false;
-  std::vector<RunLine> lines_;
+  bool read_more(std::size_t index);
+  void add_line(RunLine&& line);
+  void number_compiled_lines();
+
+  LineStore lines_;
   LabelTable labels_;
+  std::unique_ptr<ProgramSource> source_;  // a source program not read to its end yet
+  bool in_body_ = false;                   // the last line read lies in a subroutine body
+  struct ReadError { int number; std::string detail; int line; };
+  std::vector<ReadError> read_errors_;     // reported by the reader, not yet made lines
 };
 
 // A statement text again from a tokenised command (the keyword of its class and code, then

@@ -7,7 +7,9 @@
 #include "lang/vm/error_log.h"
 #include "lang/vm/interactive.h"
 #include "lang/vm/interpreter.h"
+#include "lang/compile/keyword_ids.h"
 #include "lang/compile/message_file.h"
+#include "lang/compile/tokeniser.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
@@ -43,18 +45,42 @@ void load_messages() {
   g_messages.load_file(exe + "chb.");
 }
 
+// The text of the statement line for the log: the stored line has lost its keyword (and a
+// resolved jump its label), which are put back in front.
+std::string logged_line_text(Interpreter& in) {
+  const std::string text(in.line_text());
+  if (in.levels.empty() || in.line_index() >= in.program().line_count()) return text;
+  const RunLine& rl = in.program().line(in.line_index());
+  if (!rl.command() || in_class(rl.line, KeywordClass::plain) || rl.read_error) return text;
+  TokenisedLine head = rl.line;
+  std::string label;
+  if (is_resolved_jump(head.cls)) {
+    for (const auto& e : in.program().labels().entries)
+      if (e.offset == head.target && !e.name.empty()) label = e.name;
+    head.cls = 6;  // a resolved jump keeps its command's code
+  }
+  head.args.clear();
+  const std::string keyword = statement_text(head);
+  if (keyword.empty() || lower_internal(text).starts_with(lower_internal(keyword))) return text;
+  return keyword + (label.empty() ? "" : " " + label) + text;
+}
+
 void log_error(Interpreter& in, int number, const std::string& text) {
   ErrorLogEntry e;
   e.when = static_cast<std::time_t>(os::wall_clock_ms() / 1000);
   for (std::size_t i = 0; i < in.levels.size(); ++i) {
     ErrorLogEntry::Place place;
     place.program = in.levels[i].program->name();
+    // An outer level is at the line that started the next one.
     const std::size_t next = in.levels[i].next_line;
-    place.line = i + 1 == in.levels.size() ? in.line_number() : static_cast<int>(next);
+    Program& p = *in.levels[i].program;
+    place.line = i + 1 == in.levels.size() ? in.line_number()
+                 : next > 0 && next - 1 < p.line_count() ? p.line(next - 1).number
+                                                          : 0;
     e.levels.push_back(place);
   }
   e.error_text = text.empty() ? "error " + std::to_string(number) : text;
-  e.line_text = std::string(in.line_text());
+  e.line_text = logged_line_text(in);
   append_error_log(e);
 }
 
@@ -110,6 +136,30 @@ void report_warning(Interpreter& in, int number, const std::string& detail) {
   show_report(in, -number, text, detail);
 }
 
+void log_run_error(Interpreter& in, int number) { log_error(in, number, message_text(number)); }
+
+void trap_run_error(Interpreter& in, int number, int line) {
+  const ErrorTrap trap = in.trap;
+  in.trap = {};
+  set_system_int(sv_filerr, number);
+  set_system_int(sv_poc1, line);
+  in.close_frames_above(trap.calls);
+  if (trap.kind == ErrorTrap::Kind::label) {
+    Position at;
+    if (!find_label(in, trap.label, at)) {  // reported instead
+      if (!dispatch_run_error(in, kErrUnknownLabel, trap.label)) {
+        in.stopped_by_error = true;
+        in.run_ended = true;
+      }
+      return;
+    }
+    in.jump_to(at);
+    return;
+  }
+  variables().store_logical("error", true);
+  in.finish_line();
+}
+
 bool dispatch_run_error(Interpreter& in, int number, const std::string& detail) {
   const std::string text = message_text(number < 0 ? -number : number);
   log_error(in, number, text);
@@ -118,20 +168,8 @@ bool dispatch_run_error(Interpreter& in, int number, const std::string& detail) 
     in.finish_line();
     return true;
   }
-  const ErrorTrap trap = in.trap;
-  if (trap.kind == ErrorTrap::Kind::label) {
-    in.trap = {};
-    set_system_int(sv_filerr, number);
-    set_system_int(sv_poc1, in.line_number());
-    Position at;
-    if (!find_label(in, trap.label, at)) return dispatch_run_error(in, kErrUnknownLabel, trap.label);
-    in.jump_to(at);
-    return true;
-  }
-  if (trap.kind == ErrorTrap::Kind::next_line) {
-    in.trap = {};
-    variables().store_logical("error", true);
-    in.finish_line();
+  if (in.trap.kind != ErrorTrap::Kind::none) {
+    trap_run_error(in, number, in.line_number());
     return true;
   }
   show_report(in, number, text, detail);

@@ -13,6 +13,11 @@ inline constexpr int kErrorExitCode = 1;   // exit code of a run stopped by an u
 // Handles error `number` raised by the current statement. Returns true when execution goes on
 // (the trap caught it, or a negative number only warned); false when the run must stop.
 bool dispatch_run_error(Interpreter& in, int number, const std::string& detail);
+// The two halves of that for an error trapped by an .onerr set further out: the log entry
+// where it happened, then the trap (frames above the trap's depth closed) where it was set;
+// `line` is the line of the error.
+void log_run_error(Interpreter& in, int number);
+void trap_run_error(Interpreter& in, int number, int line);
 
 // Reports error `number` as a warning while the statement goes on: logged and shown, never
 // trapped and never stopping the run.

@@ -2,6 +2,7 @@
 #include "platform/os/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,8 +26,17 @@ CommandResult run_command(std::string_view command, bool capture_output) {
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
   }
   const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
+  // The command gets the default SIGPIPE back (this process ignores it).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid;
-  const int rc = ::posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+  const int rc = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, const_cast<char**>(argv), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (capture_output) ::close(pipe_fds[1]);
   if (rc != 0) {
@@ -53,6 +63,8 @@ bool start_command(std::string_view command) {
   // Double fork through the shell so that no zombie is left behind.
   return run_command(std::string("( ") + std::string(command) + " ) >/dev/null 2>&1 &").exit_code == 0;
 }
+
+void ignore_broken_pipes() { ::signal(SIGPIPE, SIG_IGN); }
 
 std::string executable_path() {
   char buf[PATH_MAX];

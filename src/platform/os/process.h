@@ -17,6 +17,9 @@ CommandResult run_command(std::string_view command, bool capture_output = false)
 // Starts a command without waiting for it.
 bool start_command(std::string_view command);
 
+// Writes to a pipe whose reader is gone fail (EPIPE) instead of ending the process.
+void ignore_broken_pipes();
+
 // The path of the running executable (host form).
 std::string executable_path();
 // Raises or lowers the limit of open file handles of the process.

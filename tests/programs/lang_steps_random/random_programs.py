@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Writes random TELUN programs of loops, conditions and number assignments (seeded, so the
-same programs every run): prog00.cmd, prog01.cmd, ... in the current folder."""
+same programs every run): prog00.cmd, prog01.cmd, ... in the current folder, with the files
+they include (progNN_K.inc). Conditional sections test only what the compiler decides the
+same way (names never defined, constant conditions), so that the source and the compiled
+forms hold the same lines."""
 import random
 import sys
 
 NUMBERS = ["a", "b", "c", "d"]
+ELEMENTS = ["e{1}", "e{2}", "e{1 + 2}"]
 
 
 def operand(r):
@@ -17,6 +21,8 @@ def operand(r):
         return r.choice(["0.5", "1.25", "-0.75"])
     if choice < 0.83:
         return r.choice(["4611686018427387904", "9223372036854775", "99999999999999999"])
+    if choice < 0.9:
+        return r.choice(ELEMENTS)
     return r.choice(NUMBERS + ["i1", "i2"])
 
 
@@ -55,11 +61,26 @@ def simple(r):
         # A text for a moment: the variable's place and type change under the kept steps.
         v = r.choice(NUMBERS)
         return f'.sets {v} = "q" ; .setn {v} = {r.randint(-2, 6)}'
+    if kind < 0.96:
+        # An element, by a constant index or one computed from a counter.
+        return r.choice([f".setn {r.choice(ELEMENTS)} = {expression(r)}", f".setn e{{i1}} = {operand(r)}"])
     return f".setn {r.choice(NUMBERS)} = {r.choice(NUMBERS)}"
+
+
+def section(r):
+    # A conditional section whose choice the compiler makes as the reader does.
+    taken, skipped = r.choice([("#ifndef nowhere", "#ifdef nowhere"), ("#if(1 = 1)", "#if(1 = 2)"),
+                               ("#ifnot(2 < 1)", "#ifnot(1 = 1)")])
+    head = r.choice([taken, skipped])
+    body = [simple(r) for _ in range(r.randint(1, 3))]
+    other = [simple(r) for _ in range(r.randint(0, 2))]
+    return "\n".join([head] + body + (["#else"] + other if other or r.random() < 0.3 else []) + ["#endif"])
 
 
 def line(r):
     kind = r.random()
+    if kind < 0.03:
+        return section(r)
     if kind < 0.05:
         return ".gosub .bump"
     if kind < 0.08:
@@ -110,12 +131,20 @@ def goto_loop(r):
     return out
 
 
-def program(r):
+def program(r, includes):
     out = [".open 1 out.txt"] + [f".setn {v} = {r.randint(-3, 5)}" for v in NUMBERS + ["i1", "i2", "i3"]]
+    out += [f".setn e{{{k}}} = {r.randint(-3, 5)}" for k in (1, 2, 3)]
     out.append('.sets t = ""')
+    # Included files, each a few lines; one is included from inside another.
+    for k, name in enumerate(includes):
+        if k == 0:
+            continue
+        out.append(f"/i,{name}")
     for _ in range(r.randint(2, 4)):
         choice = r.random()
         out += loop(r, "i1", 1) if choice < 0.6 else goto_loop(r) if choice < 0.85 else [line(r)]
+        if includes and r.random() < 0.5:
+            out.append(f"/i,{r.choice(includes)}")
     out.append('.write 1 "end a=" + a + " b=" + b + " c=" + c + " d=" + d + " t=" + t')
     out.append(".close 1")
     out.append(".exit")
@@ -130,8 +159,15 @@ def main():
     count = int(sys.argv[1]) if len(sys.argv) > 1 else 60
     r = random.Random(20261218)
     for n in range(count):
+        includes = [f"prog{n:02d}_{k}.inc" for k in range(r.randint(0, 3))]
+        for k, name in enumerate(includes):
+            lines = [simple(r) for _ in range(r.randint(1, 4))]
+            if k == 0 and len(includes) > 1:
+                lines.append(f"/i,{includes[1]}")
+            with open(name, "w") as f:
+                f.write("\n".join(lines) + "\n")
         with open(f"prog{n:02d}.cmd", "w") as f:
-            f.write(program(r))
+            f.write(program(r, includes))
 
 
 if __name__ == "__main__":

@@ -144,7 +144,9 @@ TEST(Compiler, CommentsSpanLinesAndKeepLineNumbers) {
   ASSERT_EQ(lines.size(), 3u);  // the line wholly inside the comment is gone
   EXPECT_EQ(lines[0], TokenisedLine::command(1, 1, ""));
   EXPECT_EQ(lines[1], TokenisedLine::command(1, 24, ""));
-  EXPECT_EQ(p.labels().entries.at(0).line, 4);
+  const int a = p.labels().find("a");
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(p.labels().entries.at(a).line, 4);
 }
 
 const char* const kBlocks =

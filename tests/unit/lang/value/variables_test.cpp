@@ -9,6 +9,7 @@
 #include "lang/value/day_numbers.h"
 #include "lang/value/system_vars.h"
 #include "lib/varsave.h"
+#include "shell/memory_blocks.h"
 #include "platform/os/clock.h"
 #include "platform/os/files.h"
 #include "values_fixture.h"
@@ -195,6 +196,47 @@ TEST_P(Variables, VariableFilesRoundTripAndRejectBadFiles) {
     EXPECT_EQ(std::string(area.level_bytes(0)), before);
   }
   EXPECT_FALSE(load_variables(area, std::string(dir) + "/missing", false));
+  os::remove_file(file);
+  rmdir(dir);
+}
+
+TEST_P(Variables, VariableFilesNeverNameLiveBlocks) {
+  // A file record and a binding whose block numbers are blocks of this run.
+  mem::init_blocks();
+  const mem::BlockNumber live = mem::new_block(3072);
+  ASSERT_NE(live, 0);
+  std::string record(1, '\x01');
+  record += "w";
+  record += static_cast<char>(VarType::file);
+  std::string value(kFileRecordSize, '\0');
+  value[kFileBufferBlockOffset] = static_cast<char>(live & 0xFF);
+  value[kFileBufferBlockOffset + 1] = static_cast<char>(live >> 8);
+  record += value;
+  std::string binding("\x01" "b");
+  binding += static_cast<char>(VarType::binding);
+  std::string bvalue(97, '\0');
+  std::memcpy(&bvalue[4], &live, 2);
+  binding += bvalue;
+  const std::string entries = record + binding;
+  ASSERT_TRUE(VariableArea::entries_valid(entries));
+  char dir[] = "/tmp/varloadXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/v.var";
+  std::string data = entries;
+  const auto exposed = static_cast<std::uint32_t>(entries.size());
+  data.append(reinterpret_cast<const char*>(&exposed), 4);
+  ASSERT_TRUE(os::write_file(file, data));
+  VariableArea& area = variables();
+  // Each load that replaces the level releases what the entries before it hold.
+  for (const bool append : {false, true, false, false}) {
+    ASSERT_TRUE(load_variables(area, file, append));
+    const Lookup w = area.find("w");
+    ASSERT_TRUE(w.found);
+    EXPECT_EQ(area.data()[w.value + kFileBufferBlockOffset], 0);
+  }
+  EXPECT_NE(mem::block_used(live), -1) << "the live block was freed";
+  area.reset();
+  mem::free_block(live);
   os::remove_file(file);
   rmdir(dir);
 }

@@ -1,0 +1,3 @@
+.setn x = 1
+/i,absent.inc
+.setn x = 2
