@@ -126,7 +126,7 @@ std::int64_t calendar(int row, int col, std::int64_t date) {
     for (int r = 0; r < 6; ++r) box.line(2 + r, std::string(22, ' '));
     for (int n = 1; n <= length; ++n) {
       const int cell = first_weekday - 1 + n - 1;
-      char text[4];
+      char text[12];
       std::snprintf(text, sizeof text, "%3d", n);
       screen::write_text(2 + cell / 7, cell % 7 * 3, reinterpret_cast<const unsigned char*>(text), 3,
                          n == day.day ? inverse(attr) : attr, 0, screen::kModeKeepPosition);

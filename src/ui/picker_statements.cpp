@@ -9,7 +9,7 @@
 #include "lang/vm/interpreter.h"
 #include "lib/shell_words.h"
 #include "platform/os/paths.h"
-#include "platform/os/special_folders.h"
+#include "platform/os/system_folders.h"
 #include "platform/os/text.h"
 #include "screen/screen_args.h"
 #include "shell/config.h"

@@ -1,10 +1,10 @@
-// special_folders.cpp — special folder names to XDG user directories.
+// system_folders.cpp — special folder names to XDG user directories.
 //
 // The table (also in docs/configuration.md): desktop XDG_DESKTOP_DIR (~/Desktop); personal
 // XDG_DOCUMENTS_DIR (~/Documents); programs and startmenu ~/.local/share/applications;
 // favorites the home folder (the desktop has no standard one); fonts ~/.local/share/fonts;
 // windows /etc; program_files /opt; temp $TMPDIR or /tmp.
-#include "platform/os/special_folders.h"
+#include "platform/os/system_folders.h"
 
 #include <cstdlib>
 #include <fstream>

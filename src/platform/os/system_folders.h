@@ -1,4 +1,4 @@
-// special_folders.h — the Windows special folders by name, as the desktop's folders here (the
+// system_folders.h — the Windows special folders by name, as the desktop's folders here (the
 // XDG user directories).
 #pragma once
 
