@@ -12,7 +12,7 @@ namespace telun::platform {
 
 struct CanvasSnapshot {
   std::mutex lock;
-  QImage image;  // RGB32, the canvas size
+  QImage image;  // the canvas size, 24-bit BGR or palette indices as the canvas holds them
   QRect dirty;   // canvas pixels changed since the window last took them
   Caret caret;
   bool update_posted = false;  // a repaint request is on its way to the main thread

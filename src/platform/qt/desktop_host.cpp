@@ -76,6 +76,16 @@ std::vector<std::pair<QMessageBox::StandardButton, MessageAnswer>> qt_buttons(Me
 
 }  // namespace
 
+PaintCounters& paint_counters() {
+  static PaintCounters counters;
+  return counters;
+}
+
+DesktopPaintStats desktop_paint_stats() {
+  const PaintCounters& c = paint_counters();
+  return {c.frames.load(), c.paint_ns.load(), c.copy_ns.load()};
+}
+
 bool desktop_display_named() {
   const auto x = os::environment_variable("DISPLAY");
   const auto wayland = os::environment_variable("WAYLAND_DISPLAY");
@@ -163,10 +173,12 @@ void DesktopHost::request_close(int exit_code) {
 
 void DesktopHost::canvas_changed(const CanvasView& canvas, const PixelRect& dirty) {
   last_canvas_ = canvas;
+  const auto start = std::chrono::steady_clock::now();
   {
     std::lock_guard lock(shared_.snapshot.lock);
     shared_.snapshot.dirty |= copy_canvas(canvas, dirty, shared_.snapshot.image);
   }
+  paint_counters().copy_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
   post_update();
 }
 

@@ -15,6 +15,12 @@
 
 namespace telun::platform {
 
+// Counters of the benchmark (relaxed: only totals matter).
+struct PaintCounters {
+  std::atomic<std::uint64_t> frames{0}, paint_ns{0}, copy_ns{0};
+};
+PaintCounters& paint_counters();
+
 struct HostShared {
   InputQueue queue;
   CanvasSnapshot snapshot;

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QMenu>
 #include <QWheelEvent>
+#include <cstring>
 
 
 namespace telun::platform {
@@ -59,17 +60,25 @@ QSize CanvasArea::canvas_size() const { return canvas_size_; }
 
 void CanvasArea::take_dirty() {
   QRect dirty, caret;
-  QSize size;
   {
+    // Only rows are copied under the lock; painting (and its conversion) works on our copy.
     std::lock_guard lock(shared_.snapshot.lock);
     shared_.snapshot.update_posted = false;
     dirty = std::exchange(shared_.snapshot.dirty, QRect());
-    size = shared_.snapshot.image.size();
+    const QImage& image = shared_.snapshot.image;
+    if (image.size() != shown_.size() || image.format() != shown_.format()) {
+      shown_ = image.copy();
+      dirty = shown_.rect();
+    } else if (!dirty.isEmpty()) {
+      if (image.colorTable() != shown_.colorTable()) shown_.setColorTable(image.colorTable());
+      const qsizetype line = image.bytesPerLine();
+      std::memcpy(shown_.scanLine(dirty.top()), image.constScanLine(dirty.top()), line * dirty.height());
+    }
     const Caret& c = shared_.snapshot.caret;
     if (c.shape != CaretShape::hidden) caret = QRect(c.x, c.y, std::max(1, c.width), std::max(1, c.height));
   }
-  if (size != canvas_size_) {
-    canvas_size_ = size;
+  if (shown_.size() != canvas_size_) {
+    canvas_size_ = shown_.size();
     update_ranges();
     viewport()->update();
   }
@@ -124,17 +133,19 @@ void CanvasArea::set_logo(bool on, QPoint at) {
 }
 
 void CanvasArea::paintEvent(QPaintEvent* event) {
+  const auto start = std::chrono::steady_clock::now();
+  paint(event->rect());
+  PaintCounters& counters = paint_counters();
+  ++counters.frames;
+  counters.paint_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+void CanvasArea::paint(const QRect& area) {
   QPainter p(viewport());
   const QPoint off = scroll_offset();
-  const QRect area = event->rect();
-  QSize size;
-  {
-    std::lock_guard lock(shared_.snapshot.lock);
-    const QImage& image = shared_.snapshot.image;
-    size = image.size();
-    const QRect shown = area & QRect(-off, size);
-    if (!shown.isEmpty()) p.drawImage(shown, image, shown.translated(off));
-  }
+  const QSize size = shown_.size();
+  const QRect shown = area & QRect(-off, size);
+  if (!shown.isEmpty()) p.drawImage(shown, shown_, shown.translated(off));
   // White right of the canvas, black below it.
   const int right = size.width() - off.x(), bottom = size.height() - off.y();
   if (area.right() >= right) p.fillRect(QRect(right, area.top(), area.right() - right + 1, std::min(area.bottom(), bottom - 1) - area.top() + 1), Qt::white);

@@ -43,11 +43,13 @@ class CanvasArea : public QAbstractScrollArea {
   bool focusNextPrevChild(bool) override { return false; }  // Tab is a key of the program
 
  private:
+  void paint(const QRect& area);
   void push_mouse(InputKind kind, QPoint at, unsigned buttons);
   void page_with_ctrl(QScrollBar* bar, int action);
 
   HostShared& shared_;
   MainWindow& window_;
+  QImage shown_;  // the snapshot's pixels as last taken: what painting reads
   QSize canvas_size_;
   QRect caret_;  // canvas pixels; empty: none
   bool caret_lit_ = true;
