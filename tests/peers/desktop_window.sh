@@ -10,7 +10,9 @@ if [ -z "${TELUN_IN_XVFB:-}" ]; then
   TELUN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+# On a failure the runs' standard error tells why.
+trap 'status=$?; kill $(jobs -p) 2>/dev/null || true
+      [ $status -ne 0 ] && [ -f "$work/err" ] && tail -40 "$work/err" >&2; rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/runtime LSAN_OPTIONS=suppressions=$here/desktop_window.lsan
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 python=/usr/bin/python3
@@ -121,4 +123,19 @@ sleep 1
 $python "$here/close_window.py" "$id"
 wait_run $run
 [ -f "$work/atp007.his" ] || { echo "no history file after the close"; ls "$work"; exit 1; }
+# 4. The geometry values come from the window: a canvas larger than the screen is seen through
+# a smaller client area, whose bottom the main area's visible part ends at.
+cat > "$work/geometry.cmd" <<'PROG'
+.delay 100
+.setn k = key(0)
+.open 1 geometry.txt
+.write 1 "" + $hss + " " + $hsr + " " + $hrh
+.close 1
+PROG
+(cd "$work" && exec "$wintelun" --gui --screen 1600x1200 --drive "C=$work" geometry '{8}' 'C:\' 2>>"$work/err") &
+wait_run $!
+read -r width height visible < <(tr -d '\r' < "$work/geometry.txt")
+[ "$width $height" = "1600 1200" ] || { echo "screen size: $width x $height"; exit 1; }
+[ "$visible" -gt 0 ] && [ "$visible" -lt 1024 ] || { echo "visible bottom $visible: not the window's"; exit 1; }
+
 echo "desktop window: ok"

@@ -116,9 +116,16 @@ DesktopHost::DesktopHost(const QtHostOptions& options) : options_(options) {
   window_->on_system_info = [this] { show_system_info(); };
 }
 
-DesktopHost::~DesktopHost() = default;
+// The windows go at the end of exec(). One still here means the process is ending from inside
+// Qt (the display went away): Qt's objects must not be destroyed then, so they go with it.
+DesktopHost::~DesktopHost() {
+  (void)tray_.release();
+  (void)secondary_.release();
+  (void)window_.release();
+}
 
 void DesktopHost::on_main(const std::function<void()>& fn) const {
+  if (!window_) return;  // the main loop has ended: there is no window to ask
   if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
     fn();
     return;
@@ -129,6 +136,7 @@ void DesktopHost::on_main(const std::function<void()>& fn) const {
 void DesktopHost::call_on_host_thread(const std::function<void()>& fn) { on_main(fn); }
 
 void DesktopHost::post_update() {
+  if (!window_) return;
   {
     std::lock_guard lock(shared_.snapshot.lock);
     if (std::exchange(shared_.snapshot.update_posted, true)) return;
@@ -163,6 +171,7 @@ void DesktopHost::request_close(int exit_code) {
   exit_code_ = exit_code;
   shared_.run_ending = true;
   shared_.queue.close();
+  if (!window_) return;
   // Posted, not waited for: the main loop ends with it.
   QMetaObject::invokeMethod(window_.get(), [this] {
     if (secondary_) secondary_->close();
@@ -192,11 +201,14 @@ void DesktopHost::set_caret(const Caret& caret) {
 
 void DesktopHost::set_mouse_cursor(MouseCursor cursor) {
   const int index = cursor_index(cursor);
+  if (!window_) return;
   MainWindow* w = window_.get();
   QMetaObject::invokeMethod(w, [w, index] { w->area().viewport()->setCursor(table_cursor(index)); }, Qt::QueuedConnection);
 }
 
-void DesktopHost::beep() { QMetaObject::invokeMethod(window_.get(), [] { QApplication::beep(); }, Qt::QueuedConnection); }
+void DesktopHost::beep() {
+  if (window_) QMetaObject::invokeMethod(window_.get(), [] { QApplication::beep(); }, Qt::QueuedConnection);
+}
 
 std::optional<InputEvent> DesktopHost::wait_input(std::chrono::milliseconds timeout) { return shared_.queue.wait(timeout); }
 void DesktopHost::wake_input() { shared_.queue.wake(); }
@@ -252,18 +264,21 @@ int DesktopHost::exec(const std::function<void()>& interpreter) {
   window_->fit_client(screen_size_);
   window_->area().setFocus();
   started_ = true;
-  std::atomic<bool> finished{false};
-  std::thread thread([&] {
+  run_finished_ = false;
+  std::thread thread([this, &interpreter] {
     interpreter();
-    finished = true;
+    run_finished_ = true;
     // Wakes the main thread if its loop has ended already and it waits for us.
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
   });
   QApplication::exec();
   // The loop ended: the run may still be finishing; its blocking calls are served until then.
-  while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (!run_finished_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   thread.join();
   loop_done_ = true;
+  tray_.reset();
+  secondary_.reset();
+  window_.reset();
   return exit_code_;
 }
 

@@ -160,6 +160,10 @@ void CanvasArea::paint(const QRect& area) {
 void CanvasArea::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   update_ranges();
+  InputEvent resized;
+  resized.kind = InputKind::resize;
+  resized.x = viewport()->width(), resized.y = viewport()->height();
+  shared_.push(resized);
   if (!event->spontaneous()) return;
   if (logo_on_) {  // resizing closes the logo
     set_logo(false, logo_at_);
