@@ -95,8 +95,11 @@ bool desktop_display_named() {
 std::unique_ptr<Host> make_qt_host(const QtHostOptions& options) {
   const auto x = os::environment_variable("DISPLAY");
   const auto wayland = os::environment_variable("WAYLAND_DISPLAY");
-  // Qt ends the process when it cannot open its display: look first.
-  if (!(wayland && wayland_display_reachable(*wayland)) && !(x && x_display_reachable(*x))) return nullptr;
+  // Qt ends the process when it cannot open its display: look first (unless QT_QPA_PLATFORM
+  // names another kind of display, such as offscreen or vnc, which Qt opens itself).
+  const auto platform = os::environment_variable("QT_QPA_PLATFORM").value_or("");
+  const bool own_display = !platform.empty() && platform.rfind("xcb", 0) != 0 && platform.rfind("wayland", 0) != 0;
+  if (!own_display && !(wayland && wayland_display_reachable(*wayland)) && !(x && x_display_reachable(*x))) return nullptr;
   static int argc = 1;
   static char name[] = "wintelun";
   static char* argv[] = {name, nullptr};
@@ -275,7 +278,6 @@ int DesktopHost::exec(const std::function<void()>& interpreter) {
   // The loop ended: the run may still be finishing; its blocking calls are served until then.
   while (!run_finished_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   thread.join();
-  loop_done_ = true;
   tray_.reset();
   secondary_.reset();
   window_.reset();

@@ -74,7 +74,6 @@ class DesktopHost final : public Host {
   std::unique_ptr<MainWindow> secondary_;
   std::unique_ptr<QSystemTrayIcon> tray_;
   std::atomic<bool> started_{false};
-  std::atomic<bool> loop_done_{false};
   std::atomic<bool> run_finished_{false};
   std::atomic<int> exit_code_{0};
   CanvasView last_canvas_;  // interpreter thread only

@@ -23,6 +23,7 @@ class CanvasArea : public QAbstractScrollArea {
   void take_dirty();  // main thread: repaint what the interpreter changed
   void update_ranges();
   void set_cell_size(int width, int height);
+  int cell_width() const { return cell_w_; }
   void scroll_to_caret(bool window_maximised);
   void set_logo(bool on, QPoint at);
   bool logo_on() const { return logo_on_; }

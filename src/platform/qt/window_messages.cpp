@@ -82,7 +82,7 @@ std::int64_t DesktopHost::dispatch(WindowMessage message, std::int64_t wparam, s
           c.shape = CaretShape::hidden;
         } else {
           c.shape = wparam == 0 ? CaretShape::block : CaretShape::underline;
-          c.width = wparam < 8 ? static_cast<int>((8 - wparam) * std::max(1, c.height / 2) / 8) : c.width;
+          if (wparam < 8) c.width = static_cast<int>((8 - wparam) * area.cell_width() / 8);
           c.y += static_cast<int>(lparam);
         }
       }
