@@ -58,10 +58,15 @@ PROG
 start 5 colours
 id=$(window_id 005)
 xwininfo -root -tree | grep -q '"WinTELUN (5.90) - 005"'
-sleep 1
-geometry=$(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
-import -window root "$work/shot.png"
-$python "$here/canvas_in_screenshot.py" "$work/shot.png" "$work/headless.png" $geometry
+# The program draws for a while (slowly in a sanitizer build): look again until it is done.
+shown=no
+for _ in $(seq 1 30); do
+  geometry=$(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
+  import -window root "$work/shot.png"
+  $python "$here/canvas_in_screenshot.py" "$work/shot.png" "$work/headless.png" $geometry 2>/dev/null && { shown=yes; break; }
+  sleep 0.5
+done
+[ $shown = yes ] || { echo "the canvas is not in the screenshot"; exit 1; }
 xdotool mousemove --window "$id" 300 200 key Return
 wait_run $run
 
@@ -78,7 +83,7 @@ cat > "$work/keys.cmd" <<'PROG'
 PROG
 start 6 keys
 id=$(window_id 006)
-sleep 1
+sleep 2
 import -window root "$work/shot2.png"
 # The buttons are found by their pictures: the large pictures sit in a row at the window's top.
 locate() {

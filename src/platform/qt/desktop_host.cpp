@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
+#include <future>
 #include <thread>
 
 #include "platform/os/system_info.h"
@@ -133,7 +134,14 @@ void DesktopHost::on_main(const std::function<void()>& fn) const {
     fn();
     return;
   }
-  QMetaObject::invokeMethod(window_.get(), fn, Qt::BlockingQueuedConnection);
+  // A queued call and our own wait rather than Qt's blocking connection: the same, with a
+  // hand-over that the thread sanitizer can see.
+  std::promise<void> done;
+  QMetaObject::invokeMethod(window_.get(), [&] {
+    fn();
+    done.set_value();
+  }, Qt::QueuedConnection);
+  done.get_future().wait();
 }
 
 void DesktopHost::call_on_host_thread(const std::function<void()>& fn) { on_main(fn); }

@@ -1,5 +1,5 @@
 // desktop_host.h — the desktop host's class: Host calls made on the interpreter thread
-// are run on the main thread (blocking queued calls) or handed over through HostShared.
+// are run on the main thread (queued calls that the caller waits for) or handed over through HostShared.
 #pragma once
 
 #include <QApplication>
