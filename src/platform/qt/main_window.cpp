@@ -19,16 +19,23 @@ namespace telun::platform {
 namespace {
 
 constexpr std::uint32_t kKeyEnter = 13, kKeyEscape = 27, kKeyResized = 989;
-constexpr std::uint32_t kWheelDown = 336, kWheelUp = 328, kEditorWheelDown = 257, kEditorWheelUp = 256;
 constexpr int kWheelStep = 120;  // one notch of the wheel in eighths of a degree
 constexpr QSize kLogoSize(613, 337);
 
-unsigned modifier_bits(Qt::KeyboardModifiers m) {
+// The modifier word: Shift, Ctrl, Alt, and from the X11 modifier state Num Lock (Mod2) and
+// Caps Lock (Lock).
+unsigned modifier_bits(Qt::KeyboardModifiers m, quint32 native) {
   unsigned bits = 0;
   if (m & Qt::ShiftModifier) bits |= 0x2;
   if (m & Qt::ControlModifier) bits |= 0x4;
   if (m & Qt::AltModifier) bits |= 0x8;
+  if (native & 0x10) bits |= 0x20;
+  if (native & 0x02) bits |= 0x40;
   return bits;
+}
+
+bool is_modifier(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr || key == Qt::Key_Meta;
 }
 
 unsigned button_bits(Qt::MouseButtons b) {
@@ -179,13 +186,22 @@ void CanvasArea::keyPressEvent(QKeyEvent* event) {
     QApplication::beep();
     return;
   }
+  push_key(event);
+}
+
+void CanvasArea::keyReleaseEvent(QKeyEvent* event) {
+  // Only a modifier's release matters (the modifiers after it; Alt + keypad digits end there).
+  if (is_modifier(event->key()) && !event->isAutoRepeat()) push_key(event);
+}
+
+void CanvasArea::push_key(QKeyEvent* event) {
   InputEvent ev;
-  const QString text = event->text();
+  const QString text = event->type() == QEvent::KeyPress ? event->text() : QString();
   ev.code_point = text.isEmpty() ? 0 : text.toUcs4().value(0);
   if (event->nativeScanCode() >= 8) {
     ev.kind = InputKind::raw_key;
     ev.key_code = event->nativeScanCode() - 8;  // X11 and Wayland key codes are evdev codes + 8
-    ev.modifiers = modifier_bits(event->modifiers());
+    ev.modifiers = modifier_bits(event->modifiers(), event->nativeModifiers());
   } else if (ev.code_point != 0) {
     ev = character_event(ev.code_point);
   } else {
@@ -195,15 +211,17 @@ void CanvasArea::keyPressEvent(QKeyEvent* event) {
 }
 
 void CanvasArea::wheelEvent(QWheelEvent* event) {
+  // Whole notches as wheel events; what a notch means (cursor keys, the editor's, the
+  // program's codes) is the input layer's.
   wheel_rest_ += event->angleDelta().y();
-  const bool editor = editor_layout(window_.toolbar_layout());
-  while (wheel_rest_ <= -kWheelStep) {
-    wheel_rest_ += kWheelStep;
-    shared_.push(key_event(editor ? kEditorWheelDown : kWheelDown));
-  }
-  while (wheel_rest_ >= kWheelStep) {
-    wheel_rest_ -= kWheelStep;
-    shared_.push(key_event(editor ? kEditorWheelUp : kWheelUp));
+  const int notches = wheel_rest_ / kWheelStep;
+  wheel_rest_ -= notches * kWheelStep;
+  if (notches != 0) {
+    InputEvent ev;
+    ev.kind = InputKind::wheel;
+    ev.wheel_delta = notches;
+    ev.modifiers = modifier_bits(event->modifiers(), 0);
+    shared_.push(ev);
   }
   event->accept();
 }

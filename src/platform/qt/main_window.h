@@ -35,6 +35,7 @@ class CanvasArea : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -45,6 +46,7 @@ class CanvasArea : public QAbstractScrollArea {
 
  private:
   void paint(const QRect& area);
+  void push_key(QKeyEvent* event);
   void push_mouse(InputKind kind, QPoint at, unsigned buttons);
   void page_with_ctrl(QScrollBar* bar, int action);
 

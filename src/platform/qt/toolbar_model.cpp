@@ -71,8 +71,6 @@ std::vector<std::string_view> toolbar_layout(char layout) {
   return out;
 }
 
-bool editor_layout(char layout) { return layout >= 'D' && layout <= 'F'; }
-
 std::string picture_file(std::string_view picture, bool small) {
   std::string name(picture);
   if (small) name += '2';  // "F2" becomes "F22"

@@ -26,7 +26,6 @@ const ToolbarButton* toolbar_button(std::string_view picture);
 const ToolbarButton* toolbar_button_of_command(int command);
 // The buttons after the popup of layout 'A'..'F' (an unknown letter is 'A'); "SPACE" is a gap.
 std::vector<std::string_view> toolbar_layout(char layout);
-bool editor_layout(char layout);
 // The picture file of a button in either size ("F2" is "F22" small).
 std::string picture_file(std::string_view picture, bool small);
 

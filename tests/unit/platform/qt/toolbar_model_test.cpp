@@ -24,8 +24,6 @@ TEST(Toolbar, SixLayoutsBeginWithThePopupAndAGap) {
       {'F', "TELUN SPACE HELP HELPA HELPC SPACE F2 CUT COPY PASTE SPACE TPSCR GPSCR SPACE KALK HLEDEJ DALSI ZPET UNIK "},
   };
   for (const auto& [layout, buttons] : cases) EXPECT_EQ(joined(layout), buttons) << layout;
-  EXPECT_TRUE(editor_layout('E'));
-  EXPECT_FALSE(editor_layout('B'));
 }
 
 TEST(Toolbar, EveryButtonOfEveryLayoutHasAPictureInBothSizes) {
