@@ -13,5 +13,10 @@ if [ ${#names[@]} -eq 0 ]; then
 fi
 for name in "${names[@]}"; do
   echo "== $name"
-  "$root/build-bench/bench/$name"
+  # The desktop window's benchmark needs a display: a virtual one when there is none.
+  if [ "$name" = qt_paint_bench ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$root/build-bench/bench/$name"
+  else
+    "$root/build-bench/bench/$name"
+  fi
 done

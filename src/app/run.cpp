@@ -8,6 +8,7 @@
 
 #include "app/subsystems.h"
 #include "platform/headless/headless_host.h"
+#include "platform/qt/qt_host.h"
 #include "platform/tty/tty_host.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -32,6 +33,25 @@ bool read_key_script(const std::string& path, platform::HeadlessOptions& options
   return true;
 }
 
+// The desktop host with the canvas size of --screen, ending the run when the user closes it.
+std::unique_ptr<platform::Host> make_desktop_host(const HostOptions& options) {
+  platform::QtHostOptions qt;
+  qt.screen_width = options.screen_width;
+  qt.screen_height = options.screen_height;
+  qt.stop_run = [] { shell::request_run_close(0); };
+  auto host = platform::make_qt_host(qt);
+  if (!host) return nullptr;
+  // Text mode shows the text-mode toolbar, window-font mode the other one.
+  shell::RunHooks hooks;
+  hooks.configured = [](const shell::RunConfig& config) {
+    const auto fm = config.named_options.find("fm");
+    const bool window_fonts = fm != config.named_options.end() && !fm->second.empty() && fm->second != "0";
+    platform::host().set_toolbar_layout(window_fonts ? 'A' : 'C');
+  };
+  shell::add_run_hooks(std::move(hooks));
+  return host;
+}
+
 }  // namespace
 
 int run(const HostOptions& options, const char* argv0) {
@@ -52,10 +72,14 @@ int run(const HostOptions& options, const char* argv0) {
     return entry_hooks().table_info(options.table_info, stdout, stderr);
   }
 
-  const bool use_tty = options.kind == HostKind::tty ||
-                       ((options.kind == HostKind::automatic || options.kind == HostKind::gui) && platform::TtyHost::available());
-  if (options.kind == HostKind::gui)
-    std::fprintf(stderr, "wintelun: this build has no desktop host; using the %s host\n", use_tty ? "terminal" : "headless");
+  // The desktop window when asked for, and by default whenever a display is named.
+  std::unique_ptr<platform::Host> desktop;
+  const bool want_gui = options.kind == HostKind::gui || (options.kind == HostKind::automatic && platform::desktop_display_named());
+  if (want_gui) desktop = make_desktop_host(options);
+  const bool use_tty = !desktop && (options.kind == HostKind::tty ||
+                                    ((options.kind == HostKind::automatic || options.kind == HostKind::gui) && platform::TtyHost::available()));
+  if (options.kind == HostKind::gui && !desktop)
+    std::fprintf(stderr, "wintelun: no display can be opened; using the %s host\n", use_tty ? "terminal" : "headless");
   if (options.kind == HostKind::tty && !platform::TtyHost::available()) {
     std::fprintf(stderr, "wintelun: --tty needs a terminal on standard input and output\n");
     return 2;
@@ -74,7 +98,9 @@ int run(const HostOptions& options, const char* argv0) {
     std::fprintf(stderr, "wintelun: unknown key %s in %s\n", bad_key.c_str(), options.keys_file.c_str());
     return 2;
   }
-  if (use_tty) {
+  if (desktop) {
+    platform::set_host(std::move(desktop));
+  } else if (use_tty) {
     auto tty = std::make_unique<platform::TtyHost>();
     tty->set_screen_updater(entry_hooks().tty_screen);
     tty->set_interrupt_handler(entry_hooks().interrupt);

@@ -4,6 +4,7 @@
 
 #include "data/computed_items.h"
 #include "data/table_info.h"
+#include "input/key_reader.h"
 #include "lang/vm/dispatch.h"
 #include "lang/vm/interactive.h"
 #include "input/statements/key_statements.h"
@@ -11,6 +12,7 @@
 #include "screen/screen_statements.h"
 #include "lib/families.h"
 #include "screen/screen.h"
+#include "screen/screen_context.h"
 #include "screen/screen_dump.h"
 #include "shell/startup.h"
 #include "ui/ui.h"
@@ -38,6 +40,9 @@ void wire_screen() {
   entry_hooks().screen_text = screen::dump_text;
   entry_hooks().tty_screen = screen::update_terminal_view;
   entry_hooks().write_png = screen::write_png;
+  input::reader_hooks().client_area = [](int width, int height) {
+    screen::set_client_area(screen::screen_context(0), width, height);
+  };
 }
 
 // Every subsystem's statements, functions and the hooks it fills, lowest layer first.

@@ -104,6 +104,9 @@ void handle_event(const platform::InputEvent& ev) {
     case InputKind::close:
       g_closed = true;
       break;
+    case InputKind::resize:
+      if (reader_hooks().client_area) reader_hooks().client_area(ev.x, ev.y);
+      break;
     default:
       break;
   }

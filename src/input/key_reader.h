@@ -30,6 +30,8 @@ struct ReaderHooks {
   // of the character tables to a variant (0x415, 0x40C, 0x419 or 0 for none).
   std::function<std::string()> layout_name;
   std::function<void(int variant)> set_layout_variant;
+  // The host's client area changed size: the screen keeps it for the geometry values.
+  std::function<void(int width, int height)> client_area;
 };
 ReaderHooks& reader_hooks();
 

@@ -70,6 +70,43 @@ enum class MessageButtons { ok, ok_cancel, yes_no, yes_no_cancel, retry_cancel, 
 // The button the user chose; ok is also the answer of a host that cannot ask.
 enum class MessageAnswer { ok = 1, cancel = 2, abort = 3, retry = 4, ignore = 5, yes = 6, no = 7 };
 
+// The private window messages of the main window, numbered by their offset from the message
+// base. Each runs on the host's own thread and returns its answer (0 when the host has none).
+enum class WindowMessage : int {
+  caret_shape = 0,        // wparam shape, lparam added to the caret's y
+  caret_position = 1,     // lparam: x << 16 | y
+  mouse_cursor = 2,       // wparam: index of the cursor table (0..12)
+  scroll_to_caret = 3,
+  logo = 4,               // wparam on/off, lparam x (low 15 bits), y (bits 15 and up)
+  free_canvas = 5,
+  free_class = 6,
+  palette_changed = 7,
+  canvas_cells = 8,       // the canvas became columns × rows cells: wparam width, lparam height (pixels)
+  canvas_pixels = 9,      // the canvas became lparam × wparam pixels
+  yield = 10,             // wparam 0: wait for input (at most 100 ms); 1: let the window catch up
+  fit_window = 11,        // fit the window to the rectangle lparam (x << 16 | y) wparam (w << 16 | h)
+  popup_menu = 12,        // text: items separated by '\n'; lparam the point; answer: item 1.. or 0
+  notice = 13,            // 1 show the loading notice, 2 remove it, 3 close the window, 4 close the print abort box
+  call_function = 14,
+  dde = 15,
+  query = 20,             // 1 mouse buttons, 2 next key, 3 peek key, 4 modifiers, 5 keyboard layout
+  tray_icon = 21,         // wparam 1 shows the notification icon (text: its tooltip), 0 removes it
+  swap_canvas = 22,
+  remove_tooltip = 23,
+  toolbar_command = 24,   // wparam: the command, as if its button was clicked
+  stop_tooltip_timer = 25,
+  system_metrics = 26,    // wparam: the metric's index
+  hot_key = 27,           // wparam key, lparam modifiers; answer 1 when registered
+  open_secondary = 28,    // text: the title; lparam x << 16 | y, wparam w << 16 | h
+  close_secondary = 29,
+  reread_rect = 30,
+};
+
+// What closing the window does: a stop request (the key reader gives Esc and the run ends),
+// close at once, only record the request for a program that watches for it, or Esc for a
+// record form.
+enum class CloseMode { stop, immediate, watch, escape };
+
 struct MessageBox {
   std::string caption;
   std::string text;
@@ -123,6 +160,21 @@ class Host {
 
   // Modal message box; returns the chosen button.
   virtual MessageAnswer message_box(const MessageBox& box) = 0;
+
+  // The private window messages (see WindowMessage); `text` carries a message's text.
+  virtual std::int64_t window_message(WindowMessage message, std::int64_t wparam = 0, std::int64_t lparam = 0,
+                                      std::string_view text = {}) {
+    return 0;
+  }
+  // Runs `fn` on the host's own thread and returns when it is done.
+  virtual void call_on_host_thread(const std::function<void()>& fn) { fn(); }
+  // The toolbar layout 'A'..'F' (normal, touch, text mode; the same three for the editor).
+  virtual void set_toolbar_layout(char layout) {}
+  virtual void set_close_mode(CloseMode mode) {}
+  // Close requests recorded while the mode is `watch` (the program reads and clears them).
+  virtual int take_close_requests() { return 0; }
+  // The first file dropped on the window since the last call ("" when none), host path.
+  virtual std::string take_dropped_file() { return {}; }
 
   // Runs the host's main loop on the calling (main) thread while `interpreter` runs on a
   // thread of its own; returns the exit code the window was closed with (request_close).
