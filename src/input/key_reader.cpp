@@ -107,6 +107,9 @@ void handle_event(const platform::InputEvent& ev) {
     case InputKind::resize:
       if (reader_hooks().client_area) reader_hooks().client_area(ev.x, ev.y);
       break;
+    case InputKind::menu_choice:
+      if (reader_hooks().menu_choice) reader_hooks().menu_choice(static_cast<int>(ev.key_code));
+      break;
     default:
       break;
   }

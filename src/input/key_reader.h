@@ -32,6 +32,8 @@ struct ReaderHooks {
   std::function<void(int variant)> set_layout_variant;
   // The host's client area changed size: the screen keeps it for the geometry values.
   std::function<void(int width, int height)> client_area;
+  // An item of the host's program menu bar was chosen (its number, from 1).
+  std::function<void(int item)> menu_choice;
 };
 ReaderHooks& reader_hooks();
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace telun::platform {
 
@@ -51,6 +52,7 @@ enum class InputKind {
   resize,       // the host's client area changed size
   close,        // the user (or the end of the key script) closed the window
   wake,         // wake_input() was called
+  menu_choice,  // an item of the program menu bar was chosen: key_code is its number (from 1)
 };
 
 // One host input event. Fields not used by a kind are zero.
@@ -116,6 +118,15 @@ struct MessageBox {
   bool beep = false;
 };
 
+// An item of the program menu bar: its level (0 the bar itself), text (UTF-8, "&" before a
+// hot letter), tooltip, the shortcut shown beside it, a picture file (host path) and whether
+// it can be chosen.
+struct MenuBarItem {
+  int level = 0;
+  std::string text, help, shortcut, picture;
+  bool enabled = true;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -170,6 +181,10 @@ class Host {
   virtual void call_on_host_thread(const std::function<void()>& fn) { fn(); }
   // The toolbar layout 'A'..'F' (normal, touch, text mode; the same three for the editor).
   virtual void set_toolbar_layout(char layout) {}
+  // The program menu bar in place of the toolbar; false when the host has none (the run time
+  // then draws a bar on the character screen). Choices come back as menu_choice events.
+  virtual bool show_menu_bar(const std::vector<MenuBarItem>& items) { return false; }
+  virtual void hide_menu_bar() {}
   virtual void set_close_mode(CloseMode mode) {}
   // Close requests recorded while the mode is `watch` (the program reads and clears them).
   virtual int take_close_requests() { return 0; }

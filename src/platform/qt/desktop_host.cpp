@@ -264,6 +264,13 @@ MessageAnswer DesktopHost::message_box(const MessageBox& box) {
 
 void DesktopHost::set_toolbar_layout(char layout) { on_main([&] { window_->set_toolbar_layout(layout); }); }
 
+bool DesktopHost::show_menu_bar(const std::vector<MenuBarItem>& items) {
+  on_main([&] { window_->show_program_menu(items); });
+  return true;
+}
+
+void DesktopHost::hide_menu_bar() { on_main([&] { window_->hide_program_menu(); }); }
+
 std::string DesktopHost::take_dropped_file() {
   std::lock_guard lock(shared_.drop_mutex);
   return std::exchange(shared_.dropped_file, std::string());

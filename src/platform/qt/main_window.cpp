@@ -1,6 +1,10 @@
 // main_window.cpp — painting the canvas, scrolling, and the window's events as input.
 #include "platform/qt/main_window.h"
 
+#include <QMenuBar>
+
+#include "platform/qt/program_menu_bar.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -276,6 +280,18 @@ MainWindow::MainWindow(HostShared& shared, bool secondary) : shared_(shared), se
   setAcceptDrops(true);
   setWindowIcon(QIcon(":/pictures/TELUN.png"));
   set_toolbar_layout(secondary ? 'A' : 'C');
+}
+
+void MainWindow::show_program_menu(const std::vector<MenuBarItem>& items) {
+  fill_program_menu_bar(*menuBar(), items, shared_);
+  menuBar()->show();
+  toolbar_->hide();
+}
+
+void MainWindow::hide_program_menu() {
+  menuBar()->clear();
+  menuBar()->hide();
+  toolbar_->show();
 }
 
 int MainWindow::toolbar_height() const { return toolbar_->isVisible() ? toolbar_->sizeHint().height() : 0; }

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <vector>
+
 #include "platform/qt/host_shared.h"
 
 namespace telun::platform {
@@ -80,6 +82,9 @@ class MainWindow : public QMainWindow {
   // Sizes the window so that its client area shows `client` (less when the screen is smaller).
   void fit_client(QSize client);
   int toolbar_height() const;
+  // The program's menu bar in place of the toolbar, and the toolbar back.
+  void show_program_menu(const std::vector<MenuBarItem>& items);
+  void hide_program_menu();
 
   std::function<void()> on_about, on_system_info;  // commands 4 and 5
 
