@@ -70,7 +70,7 @@ FileSearch& search() {
 // is empty, $strlen -1 and $eof yes.
 Outcome stmt_find(Interpreter&, Statement& st) {
   skip_blanks(st.text, st.pos);
-  const std::string var = read_name(st.text, st.pos);
+  const std::string var = read_variable_name(st.text, st.pos);
   skip_blanks(st.text, st.pos);
   FileSearch& s = search();
   if (st.pos < st.text.size() && st.text[st.pos] == '=') {

@@ -207,7 +207,7 @@ std::tm local_now() {
 Outcome cmd_date(Interpreter&, Statement& st) {
   if (rest_trimmed(st.text, st.pos).empty()) return Outcome::line_done;
   const dates::Ymd d = dates::split(integer_at(st.text, st.pos));
-  if (!dates::exists(d) || d.year < 1970 || d.year > 2999) raise_error(kErrBadArguments);
+  if (!dates::exists(d) || d.year < 1900 || d.year > 2999) raise_error(kErrBadArguments);
   const std::tm now = local_now();
   std::tm wanted = now;
   wanted.tm_year = static_cast<int>(d.year - 1900);

@@ -23,7 +23,7 @@ namespace {
 std::string string_variable(Statement& st, std::string& value) {
   skip_blanks(st.text, st.pos);
   std::size_t at = st.pos;
-  const std::string name = read_name(st.text, st.pos);
+  const std::string name = read_variable_name(st.text, st.pos);
   value = eval_string(st.text.substr(0, st.pos), at);
   return name;
 }
@@ -59,7 +59,7 @@ namespace {
 // $strlen gets the word's length, -1 when LINE held no word.
 Outcome stmt_parse(Interpreter&, Statement& st) {
   skip_blanks(st.text, st.pos);
-  const std::string word_var = read_name(st.text, st.pos);
+  const std::string word_var = read_variable_name(st.text, st.pos);
   skip_blanks(st.text, st.pos);
   if (st.pos >= st.text.size() || st.text[st.pos] != '=') raise_error(kErrBadArguments);
   ++st.pos;

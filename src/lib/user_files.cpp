@@ -179,7 +179,7 @@ Outcome stmt_read(Interpreter&, Statement& st) {
   const int n = read_file_number(st);
   UserFile& f = open_slot(n, Mode::read);
   skip_blanks(st.text, st.pos);
-  const std::string name = read_name(st.text, st.pos);
+  const std::string name = read_variable_name(st.text, st.pos);
   VariableArea& area = variables();
   if (f.pos >= f.data.size()) {
     area.store_string(name, "");

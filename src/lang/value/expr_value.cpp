@@ -727,6 +727,11 @@ AssignTarget read_target_skipping(std::string_view text, std::size_t& pos, bool&
 
 AssignTarget read_target(std::string_view text, std::size_t& pos) { return read_target_with(text, pos, evaluate_index); }
 
+std::string read_variable_name(std::string_view text, std::size_t& pos) {
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  return read_name(text, pos, evaluate_index);
+}
+
 std::vector<AssignTarget> read_targets(std::string_view text, std::size_t& pos, bool* dynamic) {
   std::vector<AssignTarget> targets;
   for (;;) {

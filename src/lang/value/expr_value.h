@@ -60,6 +60,9 @@ struct AssignTarget {
   int places = -1;
 };
 AssignTarget read_target(std::string_view text, std::size_t& pos);
+// A variable name where a statement takes one, after blanks: element indices are
+// evaluated (a{5} is a005).
+std::string read_variable_name(std::string_view text, std::size_t& pos);
 
 // .setn a [= b ...] = expression: stores the number into every target; pos after it.
 void assign_number(std::string_view text, std::size_t& pos);
@@ -140,7 +143,7 @@ inline bool quick_sum(QuickKind kind, std::int64_t a, std::int64_t b, std::int64
     return true;
   }
   const bool over = kind == quick_add ? __builtin_add_overflow(a, b, &value) : __builtin_sub_overflow(a, b, &value);
-  return !over && value != INT64_MIN;
+  return !over && fits_fast(value);
 }
 
 // Whether a compares to b as the operator's order_mask asks.

@@ -90,6 +90,10 @@ bool is_negative(const Number& number);
 
 // Largest magnitude of the format's digits (10^digits - 1).
 Int128 max_magnitude();
+// The 64-bit paths keep to 18 digits, the capacity of the binary form; a value past it
+// goes to the exact rules, which raise the overflow error where the format is full.
+inline constexpr std::int64_t kMaxFastMagnitude = 999999999999999999;
+inline bool fits_fast(std::int64_t v) { return v >= -kMaxFastMagnitude && v <= kMaxFastMagnitude; }
 // 10^n for n in 0..38.
 Int128 pow10(int n);
 

@@ -154,7 +154,7 @@ class VariableArea {
     if (tag < 0 || tag > 18) return false;
     std::int64_t unit = 1;
     for (int i = 0; i < tag; ++i) unit *= 10;
-    if (__builtin_add_overflow(v, delta * unit, &v) || v == INT64_MIN) return false;
+    if (__builtin_add_overflow(v, delta * unit, &v) || !fits_fast(v)) return false;
     std::memcpy(&bytes_[value], &v, 8);
     return true;
   }

@@ -504,7 +504,7 @@ Outcome stmt_onerr(Interpreter& in, Statement& st) {
 
 std::string read_variable(Statement& st) {
   skip_blanks(st.text, st.pos);
-  return read_name(st.text, st.pos);
+  return read_variable_name(st.text, st.pos);
 }
 
 Outcome defined_test(Interpreter&, Statement& st, bool want) {

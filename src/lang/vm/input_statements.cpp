@@ -20,7 +20,7 @@ namespace {
 
 std::string variable_name(Statement& st) {
   skip_blanks(st.text, st.pos);
-  return read_name(st.text, st.pos);
+  return read_variable_name(st.text, st.pos);
 }
 
 // An assignment through the parse kept with the line, made on its first run.
@@ -65,11 +65,14 @@ const std::string& step_target(Statement& st, int delta, std::string& scratch) {
     st.pos = st.memo->end;
     return st.memo->name;
   }
+  const std::size_t start = st.pos;
   scratch = variable_name(st);
+  // An element name is computed each time, so it is not kept.
+  const bool element = st.text.substr(start, st.pos - start).find('{') != std::string_view::npos;
   skip_blanks(st.text, st.pos);
   // .dec also takes the forms `name -=` and `name --`.
   if (delta < 0 && (st.text.substr(st.pos, 2) == "-=" || st.text.substr(st.pos, 2) == "--")) st.pos += 2;
-  if (!st.memo) return scratch;
+  if (!st.memo || element) return scratch;
   st.memo->name = std::move(scratch);
   st.memo->end = static_cast<std::uint32_t>(st.pos);
   st.memo->known = true;
@@ -90,7 +93,7 @@ Outcome step(Statement& st, int delta) {
   std::string scratch;
   const std::string& name = step_target(st, delta, scratch);
   VarSlot unkept;
-  if (!step_variable(name, st.memo ? st.memo->slot : unkept, delta)) raise_error(kErrNoSuchVariable, name);
+  if (!step_variable(name, st.memo && st.memo->known ? st.memo->slot : unkept, delta)) raise_error(kErrNoSuchVariable, name);
   return Outcome::next;
 }
 
