@@ -38,7 +38,10 @@ std::string lower_internal(std::string_view text) {
     return t;
   }();
   std::string out(text);
-  for (auto& c : out) c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (os::wide_group_at(out, i)) i += os::kWideGroupSize - 1;
+    else out[i] = static_cast<char>(lower[static_cast<unsigned char>(out[i])]);
+  }
   return out;
 }
 
@@ -48,6 +51,10 @@ std::string literal_label(std::string_view args, std::size_t& taken) {
   if (p < args.size() && args[p] == '.') ++p;
   const std::size_t start = p;
   while (p < args.size()) {
+    if (os::wide_group_at(args, p)) {
+      p += os::kWideGroupSize;
+      continue;
+    }
     const unsigned char c = args[p];
     if (!is_label_char(c) || c == ';' || c == '<' || c == '=' || c == '>' || c == '|' || c == '(' ||
         c == ')' || c == '\'' || c == 0x7F)
@@ -217,7 +224,8 @@ void SourceTokeniser::process_statement(const std::string& line, int line_number
   std::string statement;
   if (rest[pos] == '.') {
     std::size_t p = pos + 1;
-    while (p < rest.size() && is_label_char(rest[p])) ++p;
+    while (p < rest.size() && (is_label_char(rest[p]) || os::wide_group_at(rest, p)))
+      p += os::wide_group_at(rest, p) ? os::kWideGroupSize : 1;
     if (p > pos + 1 && p < rest.size() && rest[p] == ':') {
       const std::string name = lower_internal(rest.substr(pos + 1, p - pos - 1));
       std::size_t after = p + 1;

@@ -298,7 +298,8 @@ std::string read_label_name(Statement& st) {
   const std::size_t start = p;
   while (p < st.text.size() && !blank(st.text[p]) && st.text[p] != '(' && st.text[p] != ';' && st.text[p] != ',' &&
          st.text[p] != ':')
-    ++p;
+    p += os::wide_group_at(st.text, p) ? os::kWideGroupSize : 1;
+  p = std::min(p, st.text.size());
   std::string name = lower_copy(st.text.substr(start, p - start));
   if (p < st.text.size() && st.text[p] == ':') ++p;
   st.pos = p;

@@ -21,6 +21,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/system_info.h"
+#include "platform/os/text.h"
 #include "shell/run_close.h"
 #include "shell/run_error.h"
 
@@ -65,6 +66,11 @@ bool substitute(std::string_view line, std::string& out) {
   bool quoted = false;
   std::size_t i = 0;
   while (i < line.size()) {
+    if (os::wide_group_at(line, i)) {
+      out.append(line.substr(i, os::kWideGroupSize));
+      i += os::kWideGroupSize;
+      continue;
+    }
     const char c = line[i];
     if (c == '"') quoted = !quoted;
     if (c != '\'' || (quoted && !rules.substitute_quoted)) {
@@ -77,7 +83,7 @@ bool substitute(std::string_view line, std::string& out) {
       i += 2;
       continue;
     }
-    const std::size_t close = line.find('\'', i + 1);
+    const std::size_t close = os::find_outside_wide(line, '\'', i + 1);
     if (close == std::string_view::npos) break;
     const std::string expr(line.substr(i + 1, close - i - 1));
     std::size_t pos = 0;
@@ -98,7 +104,7 @@ bool quoted_program(std::string_view text, std::size_t pos, std::string_view& na
   if (pos >= text.size()) return false;
   const char q = text[pos];
   if (q != '"' && static_cast<unsigned char>(q) != kNameQuote) return false;
-  std::size_t end = text.find(q, pos + 1);
+  std::size_t end = os::find_outside_wide(text, q, pos + 1);
   if (end == std::string_view::npos) end = text.size();
   name = text.substr(pos + 1, end - pos - 1);
   std::size_t a = std::min(text.size(), end + 1);
