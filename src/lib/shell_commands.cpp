@@ -38,7 +38,7 @@ std::vector<std::string> shell_words(std::string_view text) {
     if (p >= text.size()) break;
     std::string w;
     if (text[p] == '"') {
-      const std::size_t end = text.find('"', p + 1);
+      const std::size_t end = os::find_outside_wide(text, '"', p + 1);
       w = std::string(text.substr(p + 1, (end == std::string_view::npos ? text.size() : end) - p - 1));
       p = end == std::string_view::npos ? text.size() : end + 1;
     } else {

@@ -82,16 +82,17 @@ void SourceTokeniser::reset() {
 bool SourceTokeniser::strip_comments(std::string& line, int line_number) {
   std::size_t from = 0;
   if (in_comment_) {
-    const std::size_t end = line.find("*>");
+    const std::size_t end = os::find_outside_wide(line, "*>", 0);
     if (end == std::string::npos) return false;
     line.erase(0, end + 2);
     in_comment_ = false;
   }
   while (true) {
-    std::size_t open = line.find("<*", from);
-    while (open != std::string::npos && open > 0 && line[open - 1] == '\\') open = line.find("<*", open + 1);
+    std::size_t open = os::find_outside_wide(line, "<*", from);
+    while (open != std::string::npos && open > 0 && line[open - 1] == '\\')
+      open = os::find_outside_wide(line, "<*", open + 1);
     if (open == std::string::npos) return true;
-    const std::size_t close = line.find("*>", open + 2);
+    const std::size_t close = os::find_outside_wide(line, "*>", open + 2);
     if (close == std::string::npos) {
       line.erase(open);
       in_comment_ = true;

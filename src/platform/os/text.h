@@ -34,6 +34,14 @@ inline std::size_t find_outside_wide(std::string_view text, char c, std::size_t 
   }
   return std::string_view::npos;
 }
+// The same for a text of several bytes.
+inline std::size_t find_outside_wide(std::string_view text, std::string_view what, std::size_t from) {
+  for (std::size_t i = from; i + what.size() <= text.size(); ++i) {
+    if (wide_group_at(text, i)) i += kWideGroupSize - 1;
+    else if (text.compare(i, what.size(), what) == 0) return i;
+  }
+  return std::string_view::npos;
+}
 
 // Internal text to UTF-8; wide-character escapes become their character.
 std::string internal_to_utf8(std::string_view internal);
