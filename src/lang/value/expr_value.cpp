@@ -23,9 +23,8 @@ struct DepthGuard {
   ~DepthGuard() { --evaluation_depth(); }
 };
 
-[[noreturn]] void undefined(const std::string& name) {
-  raise_error(kErrUndefined, os::utf8_to_internal("Nedefinovaná proměnná! ") + name);
-}
+// The message of error 100 says what is wrong; the detail is the name alone.
+[[noreturn]] void undefined(const std::string& name) { raise_error(kErrUndefined, name); }
 
 // Reads the variable name; through slot when one is given.
 void read_variable(const std::string& name, VarSlot* slot, Value& out) {

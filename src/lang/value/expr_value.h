@@ -31,7 +31,7 @@ inline constexpr int kErrMemory = 32;            // an allocation failed
 // How deep parentheses, signs, `!`, braces and function calls may nest in one expression
 // (calls: counted through the evaluations they start).
 inline constexpr int kMaxExpressionNesting = 200;
-inline constexpr int kErrUndefined = 100;        // "Nedefinovaná proměnná!" + name (detail)
+inline constexpr int kErrUndefined = 100;        // an undefined variable; its name is the detail
 inline constexpr int kErrNotFunction = 349;      // neither built-in nor subroutine
 inline constexpr int kErrName = 229;
 inline constexpr int kErrNameEnd = 230;
