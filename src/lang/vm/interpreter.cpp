@@ -138,6 +138,19 @@ int Interpreter::line_number() const {
   return cur_index_ < p.line_count() ? p.line(cur_index_).number : 0;
 }
 
+namespace {
+
+// The words after a program's name on its command line, for the program to read in the
+// string variable $args (their text without the blank before the first). The start program
+// always has one; a later program started without arguments leaves none where there was none.
+void show_arguments(std::string_view arguments, bool start) {
+  if (!arguments.empty() && arguments.front() == ' ') arguments.remove_prefix(1);
+  VariableArea& area = variables();
+  if (start || !arguments.empty() || area.find("$args").found) area.store_string("$args", arguments);
+}
+
+}  // namespace
+
 void Interpreter::push_level(std::unique_ptr<Program> program, std::string_view arguments) {
   ProgramLevel lv;
   lv.program = std::move(program);
@@ -147,6 +160,7 @@ void Interpreter::push_level(std::unique_ptr<Program> program, std::string_view 
   // The caller's current line is kept by its level's next_line; the position inside it is lost
   // (a program call ends its line).
   levels.push_back(std::move(lv));
+  show_arguments(arguments, levels.size() == 1);
   ++program_starts_;
   exhausted_ = true;
 }
@@ -187,6 +201,7 @@ void Interpreter::end_program() {
   after_statement_ = false;
   if (!levels.empty()) {
     cur_index_ = levels.back().next_line ? levels.back().next_line - 1 : 0;
+    show_arguments(levels.back().arguments, false);
   }
   // rm: after a program ends, a file "RM" that can be opened runs the line "@rm".
   if (run_options().is(opt_rm) && !run_ended) {
