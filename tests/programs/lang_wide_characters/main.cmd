@@ -26,6 +26,8 @@
 .sets r = f("≥(", "≠,")
 .if(r = "≥(|≠,") .write 1 "arguments: ok"
 .xyz 1 0 "1≥2"; .write 1 "xyz: ok"
+.setn <a⌾b> = 5
+.if(<a⌾b> = 5) .write 1 "bracketed name: ok"
 .sets k = "≤" <* a comment ≥ *> + "b"
 .if(k = "≤b") .write 1 "comment: ok"
 .close 1
