@@ -186,7 +186,8 @@ inline bool run_quick_condition(const QuickForm& f, const VariableArea& area, bo
 inline bool run_quick_assignment(const QuickForm& f, VariableArea& area) {
   std::int64_t a, b = 0, value;
   int pa, pb = 0;
-  if (f.kind < quick_lone || !number_format().binary() || area.on_store || !quick_operand(f, 0, area, a, pa))
+  if (f.kind < quick_lone || !number_format().binary() || number_format().floating || area.on_store ||
+      !quick_operand(f, 0, area, a, pa))
     return false;
   if (f.kind != quick_lone && (!quick_operand(f, 1, area, b, pb) || pa != pb)) return false;
   if (!quick_sum(f.kind, a, b, value) || !area.number_slot_current(*f.target)) return false;

@@ -57,6 +57,7 @@ void set_number_format(int digit, bool floating) {
   NumberFormat& f = number_format();
   f.words = (digit == 6 || digit == 7) ? 3 : (digit == 8 || digit == 9) ? 4 : 2;
   f.floating = floating;
+  f.decimal_words = floating;
 }
 
 Int128 pow10(int n) {

@@ -27,8 +27,12 @@ inline constexpr int kMaxPlaces = 59;
 // The number format of the run, set once at start-up from the precision digit.
 struct NumberFormat {
   int words = 2;               // W
-  bool floating = false;       // arithmetic results are doubles
-  bool binary() const { return words == 2 && !floating; }
+  bool floating = false;       // arithmetic results are doubles (.oldari / .newari switch it)
+  // The stored form is chosen once, at start-up: W = 2 uses the decimal form only when the
+  // init file asks for floating-point arithmetic, so switching the arithmetic later never
+  // changes how the numbers already stored are read.
+  bool decimal_words = false;
+  bool binary() const { return words == 2 && !decimal_words; }
   int size() const { return 4 * (words + 1); }
   int max_digits() const { return binary() ? 18 : 9 * words; }
 };

@@ -144,9 +144,10 @@ class VariableArea {
     std::memcpy(p + 8, &tag, 4);
   }
   // Adds delta to the number at a value position in place when it is a 64-bit number whose
-  // sum stays one (the binary format); false: nothing changed, use the exact rules.
+  // sum stays one (the binary format, exact arithmetic); false: nothing changed, use the exact
+  // rules.
   bool step_number_at(std::uint32_t value, int delta) {
-    if (!number_format().binary()) return false;
+    if (!number_format().binary() || number_format().floating) return false;
     std::int64_t v;
     std::int32_t tag;
     std::memcpy(&v, &bytes_[value], 8);

@@ -67,6 +67,13 @@ bool read_descriptor(int fd, std::string& out) {
 }
 
 bool write_file(const std::string& path, std::string_view data) {
+  // A device or pipe (/dev/null, /dev/stdout) is written into; renaming a new file onto
+  // it would replace the device itself.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    File f;
+    return f.open(path, OpenMode::append) && f.append(data.data(), data.size());
+  }
   const std::string temp = path + ".~wt";
   {
     File f;
