@@ -50,6 +50,11 @@ int compile_tool_main(CompileTool tool, int argc, char** argv) {
   lang::CommandIo io;
   io.print = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
   io.retry_after_disk_full = ask_retry;
+  // Errors again on standard error as FILE:LINE: TEXT, the form editors jump to.
+  io.report_error = [](const std::string& file, int line, const std::string& text) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s:%d: %s\n", file.c_str(), line, text.c_str());
+  };
   const std::string args = argument_text(argc, argv);
   const auto result = trtxt ? lang::trtxt_command(args, io) : lang::tlcmp_command(args, io);
   std::fflush(stdout);

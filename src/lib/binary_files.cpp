@@ -122,7 +122,7 @@ void store_read(const std::string& var, const std::string& bytes, bool wanted) {
 std::string variable_argument(Statement& st) {
   skip_comma(st);
   skip_blanks(st.text, st.pos);
-  return read_name(st.text, st.pos);
+  return read_variable_name(st.text, st.pos);
 }
 
 // .bread n VAR [, count]: count bytes (default 1) from the position.

@@ -68,11 +68,7 @@ std::int64_t bit_operand(const Num& n) {
 Num integer_quotient(const Num& a, const Num& b) {
   if (b.is_zero()) return divide(a, b, 0);
   if (a.is_real() || b.is_real()) return Num::integer(static_cast<std::int64_t>(std::trunc(a.as_double() / b.as_double())));
-  const bool rounding = number_settings().rounding;
-  number_settings().rounding = false;
-  Num q = divide(a, b, 0);
-  number_settings().rounding = rounding;
-  return rescale(q, 0);
+  return truncated_quotient(a, b);
 }
 
 using DoubleFn = double (*)(double);
@@ -123,10 +119,7 @@ Value fn_pow(BuiltinArgs& args) {
     if (x.is_zero() && k < 0) return Value::of(divide(Num::integer(1), x, 6));
     return Value::of(exact_power(x, k));
   }
-  if (x.negative() || x.is_zero()) {
-    if (x.negative()) raise_error(kErrPow);
-    return integer_result(0);
-  }
+  if (x.negative() || x.is_zero()) raise_error(kErrPow);
   return real_result(std::pow(x.as_double(), y.as_double()), 6);
 }
 

@@ -191,11 +191,9 @@ Value fn_smem(BuiltinArgs&) {
   return integer_result(static_cast<std::int64_t>(area.capacity() - area.used()));
 }
 
-// brv(n): the attribute of colour n of the init file's colour list (0 when it has none).
+// brv(n): the attribute of colour slot n, as $cNN reads it.
 Value fn_brv(BuiltinArgs& args) {
-  const std::int64_t n = args.integer(0, 255);
-  const auto& colors = shell::config().colors;
-  return integer_result(static_cast<std::size_t>(n) < colors.size() ? colors[static_cast<std::size_t>(n)] : 0);
+  return integer_result(shell::color_slot_attribute(shell::config(), static_cast<int>(args.integer(0, 255))));
 }
 
 Value fn_unavailable(BuiltinArgs& args) { unavailable(args); }

@@ -48,9 +48,15 @@ Value set_search(BuiltinArgs& args, bool in_set, bool from_end) {
 }
 
 unsigned char upper_byte(unsigned char c) {
+  if (const auto& letter_case = builtin_hooks().letter_case) return letter_case(c, true);
   const char16_t u = upper16(c);
   if (c < 128) return static_cast<unsigned char>(u);
   return os::unicode_in_internal_set(u) ? os::unicode_to_internal(u) : c;
+}
+
+unsigned char lower_byte(unsigned char c) {
+  if (const auto& letter_case = builtin_hooks().letter_case) return letter_case(c, false);
+  return fold_lower(c);
 }
 
 template <class F>
@@ -96,13 +102,10 @@ std::string html_text(std::string_view s, bool numeric) {
 Value code_page(BuiltinArgs& args, bool to_internal) {
   const std::string s = args.text();
   const int page = static_cast<int>(args.integer(0, 8));
-  const int from = to_internal ? page : 0;
-  const int to = to_internal ? 0 : page;
-  auto internal = [](int p) { return p == 0 || p == 6; };
-  if (internal(from) && internal(to)) return text_result(s);
+  if (page == 0 || page == 6) return text_result(s);
   const auto& convert = builtin_hooks().convert_code_page;
   if (!convert) raise_error(kErrUnavailable, std::string(args.function()));
-  return text_result(convert(s, from, to));
+  return text_result(convert(s, page, to_internal));
 }
 
 }  // namespace
@@ -162,10 +165,10 @@ Value fn_txnb(BuiltinArgs& args) {
   return Value::of(Num::scaled_value(negative ? -v : v, places));
 }
 
-Value fn_lo(BuiltinArgs& args) { return map_bytes(args, [](unsigned char c, std::size_t) { return fold_lower(c); }); }
+Value fn_lo(BuiltinArgs& args) { return map_bytes(args, [](unsigned char c, std::size_t) { return lower_byte(c); }); }
 Value fn_up(BuiltinArgs& args) { return map_bytes(args, [](unsigned char c, std::size_t) { return upper_byte(c); }); }
 Value fn_uplo(BuiltinArgs& args) {
-  return map_bytes(args, [](unsigned char c, std::size_t i) { return i == 0 ? upper_byte(c) : fold_lower(c); });
+  return map_bytes(args, [](unsigned char c, std::size_t i) { return i == 0 ? upper_byte(c) : lower_byte(c); });
 }
 
 // se(s, from, count): count characters from position from (1-based), clipped to the text.

@@ -19,12 +19,18 @@ void open_library_families() {
     open_tables(t);
   static const bool listening = [] {
     add_level_end_listener(close_user_files_of_level);
-    // conv/cdpg and refr reach the screen's code pages and redraw.
+    // conv/cdpg, up/lo and refr reach the screen's code pages, letter classes and redraw.
     auto& hooks = builtin_hooks();
-    hooks.convert_code_page = [](std::string_view text, int from, int to) {
+    hooks.convert_code_page = [](std::string_view text, int page, bool to_internal) {
+      const int internal = screen::internal_code_page();
+      if (page == screen::kCodePageInternal || page == screen::kCodePageInternalSource) page = internal;
       std::string out(text);
-      screen::convert_text(reinterpret_cast<unsigned char*>(out.data()), out.size(), from, to);
+      screen::convert_text(reinterpret_cast<unsigned char*>(out.data()), out.size(), to_internal ? page : internal,
+                           to_internal ? internal : page);
       return out;
+    };
+    hooks.letter_case = [](unsigned char c, bool upper) {
+      return screen::convert_char(c, screen::kCodePageInternal, upper ? screen::kOpUpper : screen::kOpLower);
     };
     hooks.refresh_screen = screen::cmd_refresh;
     return true;

@@ -18,7 +18,7 @@ namespace {
 
 // The file name argument: the rest of the statement up to `;`, blanks trimmed.
 std::string host_argument(Statement& st, std::string& name) {
-  std::size_t end = st.text.find(';', st.pos);
+  std::size_t end = os::find_outside_wide(st.text, ';', st.pos);
   if (end == std::string_view::npos) end = st.text.size();
   name = std::string(rest_trimmed(st.text.substr(0, end), st.pos));
   st.pos = end;
@@ -70,7 +70,7 @@ FileSearch& search() {
 // is empty, $strlen -1 and $eof yes.
 Outcome stmt_find(Interpreter&, Statement& st) {
   skip_blanks(st.text, st.pos);
-  const std::string var = read_name(st.text, st.pos);
+  const std::string var = read_variable_name(st.text, st.pos);
   skip_blanks(st.text, st.pos);
   FileSearch& s = search();
   if (st.pos < st.text.size() && st.text[st.pos] == '=') {

@@ -38,7 +38,7 @@ std::vector<std::string> shell_words(std::string_view text) {
     if (p >= text.size()) break;
     std::string w;
     if (text[p] == '"') {
-      const std::size_t end = text.find('"', p + 1);
+      const std::size_t end = os::find_outside_wide(text, '"', p + 1);
       w = std::string(text.substr(p + 1, (end == std::string_view::npos ? text.size() : end) - p - 1));
       p = end == std::string_view::npos ? text.size() : end + 1;
     } else {
@@ -207,7 +207,7 @@ std::tm local_now() {
 Outcome cmd_date(Interpreter&, Statement& st) {
   if (rest_trimmed(st.text, st.pos).empty()) return Outcome::line_done;
   const dates::Ymd d = dates::split(integer_at(st.text, st.pos));
-  if (!dates::exists(d) || d.year < 1970 || d.year > 2999) raise_error(kErrBadArguments);
+  if (!dates::exists(d) || d.year < 1900 || d.year > 2999) raise_error(kErrBadArguments);
   const std::tm now = local_now();
   std::tm wanted = now;
   wanted.tm_year = static_cast<int>(d.year - 1900);

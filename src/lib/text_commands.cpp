@@ -12,6 +12,7 @@
 #include "lang/compile/statement_text.h"
 #include "lang/value/system_vars.h"
 #include "lang/value/variables.h"
+#include "platform/os/text.h"
 #include "shell/run_error.h"
 
 namespace telun::lang {
@@ -23,7 +24,7 @@ namespace {
 std::string string_variable(Statement& st, std::string& value) {
   skip_blanks(st.text, st.pos);
   std::size_t at = st.pos;
-  const std::string name = read_name(st.text, st.pos);
+  const std::string name = read_variable_name(st.text, st.pos);
   value = eval_string(st.text.substr(0, st.pos), at);
   return name;
 }
@@ -42,13 +43,30 @@ std::size_t count_argument(Statement& st) {
 
 }  // namespace
 
+namespace {
+
+// The length of the character at i: a wide-character group or one byte.
+std::size_t char_size(std::string_view text, std::size_t i) {
+  return os::wide_group_at(text, i) ? os::kWideGroupSize : 1;
+}
+
+// Whether the character at i of line is one of the separators (wide ones compared whole).
+bool separator_at(std::string_view line, std::size_t i, std::string_view separators) {
+  const std::string_view c = line.substr(i, char_size(line, i));
+  for (std::size_t s = 0; s < separators.size(); s += char_size(separators, s))
+    if (separators.substr(s, char_size(separators, s)) == c) return true;
+  return false;
+}
+
+}  // namespace
+
 std::size_t parse_word(std::string_view line, std::string_view separators, std::string& word) {
   std::size_t start = 0;
-  while (start < line.size() && separators.find(line[start]) != std::string_view::npos) ++start;
+  while (start < line.size() && separator_at(line, start, separators)) start += char_size(line, start);
   std::size_t end = start;
-  while (end < line.size() && separators.find(line[end]) == std::string_view::npos) ++end;
+  while (end < line.size() && !separator_at(line, end, separators)) end += char_size(line, end);
   word.assign(line.substr(start, end - start));
-  while (end < line.size() && separators.find(line[end]) != std::string_view::npos) ++end;
+  while (end < line.size() && separator_at(line, end, separators)) end += char_size(line, end);
   return end;
 }
 
@@ -59,7 +77,7 @@ namespace {
 // $strlen gets the word's length, -1 when LINE held no word.
 Outcome stmt_parse(Interpreter&, Statement& st) {
   skip_blanks(st.text, st.pos);
-  const std::string word_var = read_name(st.text, st.pos);
+  const std::string word_var = read_variable_name(st.text, st.pos);
   skip_blanks(st.text, st.pos);
   if (st.pos >= st.text.size() || st.text[st.pos] != '=') raise_error(kErrBadArguments);
   ++st.pos;

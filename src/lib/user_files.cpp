@@ -31,7 +31,21 @@ struct UserFile {
   os::File file;
   std::string data;        // read: the whole file as internal text lines; write: unflushed bytes
   std::size_t pos = 0;     // read position in data
+  bool console = false;    // standard output or error: each line is written at once
 };
+
+// The console device names of the programs: CON (standard output, or standard input when
+// read), CONOUT$, CONERR$ (standard error) and CONIN$, with or without a closing colon, in
+// any case. The descriptor, or -1 for another name.
+int console_descriptor(std::string_view name, Mode mode) {
+  std::string n = lower_copy(name);
+  if (!n.empty() && n.back() == ':') n.pop_back();
+  if (n == "con") return mode == Mode::read ? 0 : 1;
+  if (n == "conout$") return mode == Mode::read ? -1 : 1;
+  if (n == "conerr$") return mode == Mode::read ? -1 : 2;
+  if (n == "conin$") return mode == Mode::read ? 0 : -1;
+  return -1;
+}
 
 constexpr std::size_t kFlushSize = 64 * 1024;
 
@@ -136,7 +150,16 @@ Outcome open_file(Interpreter& in, Statement& st, Mode mode, bool append, Encodi
   f->mode = mode;
   f->encoding = enc;
   f->level = in.level_number();
-  if (mode == Mode::read) {
+  if (const int fd = console_descriptor(name, mode); fd >= 0) {
+    f->console = true;
+    if (mode == Mode::read) {
+      std::string bytes;
+      if (!os::read_descriptor(fd, bytes)) raise_error(kErrFileOpen, name);
+      f->data = decode_text(bytes, enc);
+    } else if (!f->file.open_descriptor(fd)) {
+      raise_error(kErrFileOpen, name);
+    }
+  } else if (mode == Mode::read) {
     std::string bytes;
     if (name.empty() || os::is_directory(path) || !os::read_file(path, bytes)) raise_error(kErrFileOpen, name);
     f->data = decode_text(bytes, enc);
@@ -170,8 +193,8 @@ Outcome stmt_write(Interpreter&, Statement& st) {
   skip_blanks(st.text, st.pos);
   std::string text;
   if (st.pos < st.text.size()) text = eval_string(st.text, st.pos);
-  f.data += encode_text(text + "\r\n", f.encoding);
-  if (f.data.size() >= kFlushSize) flush(f);
+  f.data += encode_text(text + (f.console ? "\n" : "\r\n"), f.encoding);
+  if (f.data.size() >= kFlushSize || f.console) flush(f);
   return Outcome::next;
 }
 
@@ -179,7 +202,7 @@ Outcome stmt_read(Interpreter&, Statement& st) {
   const int n = read_file_number(st);
   UserFile& f = open_slot(n, Mode::read);
   skip_blanks(st.text, st.pos);
-  const std::string name = read_name(st.text, st.pos);
+  const std::string name = read_variable_name(st.text, st.pos);
   VariableArea& area = variables();
   if (f.pos >= f.data.size()) {
     area.store_string(name, "");

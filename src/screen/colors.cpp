@@ -2,7 +2,6 @@
 #include "screen/colors.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "screen/screen.h"
 #include "shell/config.h"
@@ -41,15 +40,8 @@ ColorSets colors_from_config(const shell::RunConfig& config) {
     c.table[i] = {clamp_component(t[0] * 255 / 63), clamp_component(t[1] * 255 / 63),
                   clamp_component(t[2] * 255 / 63)};
   }
-  for (std::size_t i = 0; i < config.colors.size() && i < 50; ++i)
-    c.slots[i] = static_cast<std::uint16_t>(config.colors[i]);
-  for (const auto& a : config.color_slots) {
-    int n = -1;
-    if (a.slot.size() == 2 && std::isdigit(static_cast<unsigned char>(a.slot[0])) &&
-        std::isdigit(static_cast<unsigned char>(a.slot[1])))
-      n = (a.slot[0] - '0') * 10 + (a.slot[1] - '0');
-    if (n >= 0 && n < kAttributeSlots) c.slots[n] = static_cast<std::uint16_t>(a.value);
-  }
+  for (int n = 0; n < kAttributeSlots; ++n)
+    c.slots[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(shell::color_slot_attribute(config, n));
   for (std::size_t i = 0; i < config.palette.size() && i < kUserColors; ++i) {
     const auto& p = config.palette[i].rgb;
     c.user.push_back({{clamp_component(p[0]), clamp_component(p[1]), clamp_component(p[2])},

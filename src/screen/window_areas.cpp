@@ -139,21 +139,32 @@ bool swap_area(SavedArea& a) {
 
 namespace {
 constexpr int kPixelShadow = 6;
+
+// The canvas value of the background colour of the cell holding pixel x, y.
+std::uint32_t cell_background(Screen& s, int x, int y) {
+  const int r = std::min<int>(y / s.cell_h, s.rows - 1), c = std::min<int>(x / s.cell_w, s.columns - 1);
+  const std::uint16_t attribute = s.cell(r, c)->attribute;
+  Rgb fg, bg;
+  attribute_colors(attribute, fg, bg);
+  return s.canvas.pixel_value(attr_background(attribute), bg);
+}
 }  // namespace
 
 // The shadow darkens what lies to the right (two cells) and below (one line); in
-// window-font mode it is a black band of kPixelShadow pixels.
+// window-font mode it is a band of kPixelShadow pixels.
 void draw_shadow(const PixelBox& outer) {
   Screen& s = screen();
   const std::uint16_t shadow_attr = 0x07;
   if (s.window_fonts) {
-    // As attribute 0x07 would: what is drawn stays, in dark grey on black.
+    // As attribute 0x07 would: the background turns black, what is drawn on it dark grey.
     const std::uint32_t black = s.canvas.pixel_value(0, colors().table[0]);
     const std::uint32_t grey = s.canvas.pixel_value(7, colors().table[7]);
     auto darken = [&](int x0, int y0, int w, int h) {
       for (int y = std::max(0, y0); y < std::min(y0 + h, s.canvas.height()); ++y)
-        for (int x = std::max(0, x0); x < std::min(x0 + w, s.canvas.width()); ++x)
-          s.canvas.set_pixel(x, y, s.canvas.pixel(x, y) == black ? black : grey);
+        for (int x = std::max(0, x0); x < std::min(x0 + w, s.canvas.width()); ++x) {
+          const std::uint32_t p = s.canvas.pixel(x, y);
+          s.canvas.set_pixel(x, y, p == black || p == cell_background(s, x, y) ? black : grey);
+        }
       for (int r = std::max(0, y0 / s.cell_h); r < std::min<int>(s.rows, (y0 + h) / s.cell_h); ++r)
         for (int c = std::max(0, x0 / s.cell_w); c < std::min<int>(s.columns, (x0 + w) / s.cell_w); ++c)
           s.cell(r, c)->attribute = shadow_attr;

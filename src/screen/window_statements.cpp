@@ -3,6 +3,7 @@
 #include "screen/screen_statements.h"
 #include "lang/vm/dispatch.h"
 #include "lang/compile/statement_text.h"
+#include "lang/value/expr_value.h"
 #include "lang/value/variables.h"
 #include "screen/commands.h"
 #include "shell/run_error.h"
@@ -95,7 +96,7 @@ Outcome stmt_getwin(Interpreter&, Statement& st) {
   int count = 0;
   while (count < 5 && comma(st)) {
     skip_blanks(st.text, st.pos);
-    names[count++] = read_name(st.text, st.pos);
+    names[count++] = read_variable_name(st.text, st.pos);
   }
   close_paren(st);
   screen::WindowGeometry g;

@@ -8,6 +8,18 @@
 
 namespace telun::shell {
 
+int color_slot_attribute(const RunConfig& config, int n) {
+  if (n < 0 || n >= kColorSlots) return 0;
+  int value = n < static_cast<int>(config.colors.size()) ? config.colors[static_cast<std::size_t>(n)]
+                                                          : kDefaultColorAttribute;
+  for (const auto& a : config.color_slots) {
+    if (a.slot.size() == 2 && a.slot[0] >= '0' && a.slot[0] <= '9' && a.slot[1] >= '0' && a.slot[1] <= '9' &&
+        (a.slot[0] - '0') * 10 + (a.slot[1] - '0') == n)
+      value = a.value;
+  }
+  return value;
+}
+
 RunConfig& config() {
   static RunConfig c;
   return c;

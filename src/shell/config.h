@@ -84,6 +84,13 @@ struct RunConfig {
 // The configuration of this run.
 RunConfig& config();
 
+// Colour slots 0..93 of the init file: the positional colour list, then its `$nn=v` entries
+// (the last one for a slot wins); a slot that neither gives holds the default attribute.
+inline constexpr int kColorSlots = 94;
+inline constexpr int kDefaultColorAttribute = 0x08;  // light grey on black
+// The attribute of slot n ($cNN, brv, the screen's slot table); 0 outside 0..93.
+int color_slot_attribute(const RunConfig& config, int n);
+
 // Per-station name: replaces the three-digit field ("000", "xxx" or "ttt") by the station.
 std::string station_file_name(const std::string& pattern, int station);
 

@@ -106,6 +106,10 @@ CommandResult tlcmp_command(std::string_view arguments, const CommandIo& io) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (i > 0 && io.stop_requested && io.stop_requested()) break;
     const std::string out = target_name(files[i], target, ext);
+    if (io.report_error) {
+      const std::string file = shown(files[i]);
+      options.report_error = [&io, file](int line, const std::string& text) { io.report_error(file, line, text); };
+    }
     const CompileResult r = compile_program(host_of(files[i]), shown(files[i]), host_of(out), shown(out), options);
     ++result.files;
     if (!r.opened) result.error = kErrorSourceMissing;

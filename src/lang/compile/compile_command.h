@@ -19,6 +19,8 @@ struct CommandIo {
   PrintFn print;
   std::function<bool()> retry_after_disk_full;  // see CompileOptions
   std::function<bool()> stop_requested;         // Esc between the files of a wildcard compile
+  // Each compile error with the source file (as listed) and line.
+  std::function<void(const std::string& file, int line, const std::string& utf8_text)> report_error;
 };
 
 struct CommandResult {

@@ -21,7 +21,7 @@ constexpr std::size_t kWorkReserve = 500;
 
 class CompileSink : public TokenSink {
  public:
-  CompileSink(const PrintFn& print) : print_(print) {}
+  CompileSink(const PrintFn& print, const ErrorFn& report_error) : print_(print), report_error_(report_error) {}
 
   struct PendingLabel {
     LabelEntry entry;
@@ -102,6 +102,7 @@ class CompileSink : public TokenSink {
   void message(std::string text, bool error) override {
     if (error) ++errors;
     if (print_) print_(text);
+    if (error && report_error_) report_error_(current_line, text);
   }
 
  private:
@@ -145,6 +146,7 @@ class CompileSink : public TokenSink {
   }
 
   const PrintFn& print_;
+  const ErrorFn& report_error_;
   std::vector<PendingLabel> pending_;
   int subroutine_ = -1;
   int last_number_ = 0;
@@ -207,9 +209,9 @@ void resolve_and_lay_out(CompileSink& sink, CompiledCode& out) {
 
 }  // namespace
 
-CompiledCode compile_lines(ProgramReader& reader, const PrintFn& print) {
+CompiledCode compile_lines(ProgramReader& reader, const PrintFn& print, const ErrorFn& report_error) {
   CompiledCode out;
-  CompileSink sink(print);
+  CompileSink sink(print, report_error);
   SourceTokeniser tokeniser(sink);
   std::string line;
   while (reader.next_line(line)) {
@@ -244,8 +246,10 @@ CompileResult compile_program(const std::string& source, const std::string& disp
   int reader_errors = 0;
   hooks.report_error = [&](int number, const std::string& detail) {
     ++reader_errors;
-    print("Chyba " + std::to_string(number) + " na " + std::to_string(reader.line_number()) +
-          ". řádku: " + os::internal_to_utf8(detail));
+    const std::string text = "Chyba " + std::to_string(number) + " na " + std::to_string(reader.line_number()) +
+                             ". řádku: " + os::internal_to_utf8(detail);
+    print(text);
+    if (options.report_error) options.report_error(reader.line_number(), text);
   };
   if (!reader.open_file(source)) {
     print(display_source + " nepřeložen!");
@@ -254,7 +258,7 @@ CompileResult compile_program(const std::string& source, const std::string& disp
   }
   result.opened = true;
   print("Kompiluji " + display_source);
-  CompiledCode code = compile_lines(reader, options.print);
+  CompiledCode code = compile_lines(reader, options.print, options.report_error);
   result.errors = code.errors + reader_errors;
   if (code.abandoned) {
     print(display_source + " nepřeložen!");

@@ -18,6 +18,8 @@
 namespace telun::lang {
 
 using PrintFn = std::function<void(const std::string& utf8_line)>;
+// An error of the listing with the source line it belongs to.
+using ErrorFn = std::function<void(int line, const std::string& utf8_text)>;
 
 struct CompiledCode {
   LabelTable labels;
@@ -27,11 +29,12 @@ struct CompiledCode {
 };
 
 // Reads every line of an opened reader and compiles it.
-CompiledCode compile_lines(ProgramReader& reader, const PrintFn& print);
+CompiledCode compile_lines(ProgramReader& reader, const PrintFn& print, const ErrorFn& report_error = {});
 
 struct CompileOptions {
   CompiledForm form = CompiledForm::crt;
   PrintFn print;
+  ErrorFn report_error;  // each error of the listing again, with its line
   // After "Zapis preplnil disk, vloz dalsi disketu! nebo ESC": true writes again, false
   // (Esc, or no way to ask) abandons. Unset: abandon.
   std::function<bool()> retry_after_disk_full;

@@ -1,9 +1,12 @@
 // statement_text.h — small scanning helpers over statement text (internal 8-bit text).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "platform/os/text.h"
 
 namespace telun::lang {
 
@@ -15,17 +18,22 @@ inline void skip_blanks(std::string_view text, std::size_t& pos) {
 
 inline char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
+// Lower-cases ASCII letters; wide-character groups stay as they are.
 inline std::string lower_copy(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = lower_ascii(c);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (os::wide_group_at(out, i)) i += os::kWideGroupSize - 1;
+    else out[i] = lower_ascii(out[i]);
+  }
   return out;
 }
 
 // The text from pos up to the next blank, `;` or `,` (pos is not moved).
 inline std::string_view word_at(std::string_view text, std::size_t pos) {
   std::size_t end = pos;
-  while (end < text.size() && !blank(text[end]) && text[end] != ';' && text[end] != ',') ++end;
-  return text.substr(pos, end - pos);
+  while (end < text.size() && !blank(text[end]) && text[end] != ';' && text[end] != ',')
+    end += os::wide_group_at(text, end) ? os::kWideGroupSize : 1;
+  return text.substr(pos, std::min(end, text.size()) - pos);
 }
 
 // Reads a word at pos (blanks skipped before it) and moves pos after it.

@@ -38,7 +38,10 @@ std::string lower_internal(std::string_view text) {
     return t;
   }();
   std::string out(text);
-  for (auto& c : out) c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (os::wide_group_at(out, i)) i += os::kWideGroupSize - 1;
+    else out[i] = static_cast<char>(lower[static_cast<unsigned char>(out[i])]);
+  }
   return out;
 }
 
@@ -48,6 +51,10 @@ std::string literal_label(std::string_view args, std::size_t& taken) {
   if (p < args.size() && args[p] == '.') ++p;
   const std::size_t start = p;
   while (p < args.size()) {
+    if (os::wide_group_at(args, p)) {
+      p += os::kWideGroupSize;
+      continue;
+    }
     const unsigned char c = args[p];
     if (!is_label_char(c) || c == ';' || c == '<' || c == '=' || c == '>' || c == '|' || c == '(' ||
         c == ')' || c == '\'' || c == 0x7F)
@@ -75,16 +82,17 @@ void SourceTokeniser::reset() {
 bool SourceTokeniser::strip_comments(std::string& line, int line_number) {
   std::size_t from = 0;
   if (in_comment_) {
-    const std::size_t end = line.find("*>");
+    const std::size_t end = os::find_outside_wide(line, "*>", 0);
     if (end == std::string::npos) return false;
     line.erase(0, end + 2);
     in_comment_ = false;
   }
   while (true) {
-    std::size_t open = line.find("<*", from);
-    while (open != std::string::npos && open > 0 && line[open - 1] == '\\') open = line.find("<*", open + 1);
+    std::size_t open = os::find_outside_wide(line, "<*", from);
+    while (open != std::string::npos && open > 0 && line[open - 1] == '\\')
+      open = os::find_outside_wide(line, "<*", open + 1);
     if (open == std::string::npos) return true;
-    const std::size_t close = line.find("*>", open + 2);
+    const std::size_t close = os::find_outside_wide(line, "*>", open + 2);
     if (close == std::string::npos) {
       line.erase(open);
       in_comment_ = true;
@@ -217,7 +225,8 @@ void SourceTokeniser::process_statement(const std::string& line, int line_number
   std::string statement;
   if (rest[pos] == '.') {
     std::size_t p = pos + 1;
-    while (p < rest.size() && is_label_char(rest[p])) ++p;
+    while (p < rest.size() && (is_label_char(rest[p]) || os::wide_group_at(rest, p)))
+      p += os::wide_group_at(rest, p) ? os::kWideGroupSize : 1;
     if (p > pos + 1 && p < rest.size() && rest[p] == ':') {
       const std::string name = lower_internal(rest.substr(pos + 1, p - pos - 1));
       std::size_t after = p + 1;

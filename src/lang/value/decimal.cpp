@@ -137,11 +137,11 @@ Num divide(const Num& x, const Num& y, int min_places) {
   const int places = std::min(std::max({static_cast<int>(a.places), static_cast<int>(b.places), min_places}), kMaxPlaces);
   if (b.is_zero()) {
     if (a.is_zero()) return use_double(a, b) ? real_result(0, places) : Num::scaled_value(0, places);
+    // The "all nines" words, also where the operation would give a double.
     const NumberFormat& f = number_format();
     Int128 nines = 0;
     if (f.binary()) nines = 999999999999999999LL;
     else for (int i = 0; i < f.words; ++i) nines = nines * 1000000000 + 99999999;
-    if (use_double(a, b)) return real_result(static_cast<double>(nines), places);
     return Num::scaled_value(nines, places);
   }
   if (use_double(a, b)) return real_result(a.as_double() / b.as_double(), places);
@@ -155,6 +155,16 @@ Num divide(const Num& x, const Num& y, int min_places) {
   divmod_wide(dividend, divisor, q, r);
   if (number_settings().rounding && add_wide(r, r) >= divisor) q = add_wide(q, U256::from(1));
   return settle(neg, q, places, places, kDivOverflow);
+}
+
+Num truncated_quotient(const Num& x, const Num& y) {
+  const Num a = plain(x), b = plain(y);
+  // |a| / |b| = (|a.v| × 10^pb) / (|b.v| × 10^pa)
+  U256 dividend = U256::from(magnitude(a.v)), divisor = U256::from(magnitude(b.v));
+  if (!scale_up(dividend, b.places) || !scale_up(divisor, a.places)) overflow(kDivOverflow);
+  U256 q, r;
+  divmod_wide(dividend, divisor, q, r);
+  return settle((a.v < 0) != (b.v < 0), q, 0, 0, kDivOverflow);
 }
 
 Num rescale(const Num& x, int places) {

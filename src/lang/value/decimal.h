@@ -24,6 +24,9 @@ Num multiply(const Num& a, const Num& b);
 // rounded half away from zero when number_settings().rounding is on. Division by zero gives
 // 0 for a zero dividend and the format's "all nines" value otherwise.
 Num divide(const Num& a, const Num& b, int min_places = 0);
+// The integer quotient of two scaled values (b not zero), truncated toward zero whatever
+// the rounding switch and the floating-point mode say.
+Num truncated_quotient(const Num& a, const Num& b);
 Num negate(const Num& a);
 // Brings a value to the given places: more places are exact, fewer follow the rounding switch.
 Num rescale(const Num& a, int places);

@@ -114,7 +114,7 @@ namespace {
 bool scale_up(std::int64_t& v, int from, int to) {
   const int d = to - from;
   std::int64_t r;
-  if (d > 18 || __builtin_mul_overflow(v, kPow10[d], &r) || r == kMin) return false;
+  if (d > 18 || __builtin_mul_overflow(v, kPow10[d], &r) || !fits_fast(r)) return false;
   v = r;
   return true;
 }
@@ -135,7 +135,7 @@ bool divide(std::int64_t& av, int& ap, std::int64_t bv, int bp, int min_places) 
   std::uint64_t q = dividend / divisor;
   const std::uint64_t r = dividend % divisor;
   if (number_settings().rounding && r >= divisor - r) ++q;
-  if (q > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
+  if (q > static_cast<std::uint64_t>(kMaxFastMagnitude)) return false;
   const std::int64_t v = static_cast<std::int64_t>(q);
   av = (av < 0) != (bv < 0) ? -v : v;
   ap = places;
@@ -198,11 +198,11 @@ bool run_fast(const Tree& tree, const FastOp* op, const FastOp* end, int min_pla
         }
         const bool over = op->code == FastOp::add ? __builtin_add_overflow(av, xv, &av)
                                                   : __builtin_sub_overflow(av, xv, &av);
-        if (over || av == kMin) return false;
+        if (over || !fits_fast(av)) return false;
         break;
       }
       case FastOp::multiply:
-        if (ap + xp > kMaxPlaces || __builtin_mul_overflow(av, xv, &av) || av == kMin) return false;
+        if (ap + xp > kMaxPlaces || __builtin_mul_overflow(av, xv, &av) || !fits_fast(av)) return false;
         ap += xp;
         break;
       case FastOp::divide:

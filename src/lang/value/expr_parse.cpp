@@ -7,6 +7,7 @@
 #include "lang/value/expr_tree.h"
 #include "lang/value/expr_value.h"
 #include "lang/value/variables.h"
+#include "platform/os/text.h"
 #include "shell/run_error.h"
 
 namespace telun::lang {
@@ -165,7 +166,7 @@ class Parser {
   }
 
   int quoted(char close) {
-    const std::size_t end = t_.find(close, p_ + 1);
+    const std::size_t end = os::find_outside_wide(t_, close, p_ + 1);
     if (end == std::string_view::npos) raise_error(kErrOperator, std::string(t_.substr(p_)));
     const int n = constant(Value::of_text(std::string(t_.substr(p_ + 1, end - p_ - 1))));
     p_ = end + 1;
@@ -177,8 +178,10 @@ class Parser {
     int depth = 0;
     for (std::size_t i = open; i < t_.size(); ++i) {
       const char c = t_[i];
-      if (c == '"' || c == '@' || static_cast<unsigned char>(c) == kQuoteAC) {
-        const std::size_t e = t_.find(c, i + 1);
+      if (os::wide_group_at(t_, i)) {
+        i += os::kWideGroupSize - 1;
+      } else if (c == '"' || c == '@' || static_cast<unsigned char>(c) == kQuoteAC) {
+        const std::size_t e = os::find_outside_wide(t_, c, i + 1);
         if (e == std::string_view::npos) return std::string_view::npos;
         i = e;
       } else if (c == '(') {

@@ -23,9 +23,8 @@ struct DepthGuard {
   ~DepthGuard() { --evaluation_depth(); }
 };
 
-[[noreturn]] void undefined(const std::string& name) {
-  raise_error(kErrUndefined, os::utf8_to_internal("Nedefinovaná proměnná! ") + name);
-}
+// The message of error 100 says what is wrong; the detail is the name alone.
+[[noreturn]] void undefined(const std::string& name) { raise_error(kErrUndefined, name); }
 
 // Reads the variable name; through slot when one is given.
 void read_variable(const std::string& name, VarSlot* slot, Value& out) {
@@ -107,8 +106,10 @@ class TextArguments final : public ArgumentReader {
     int depth = 0;
     for (; p_ < end_; ++p_) {
       const char c = t_[p_];
-      if (c == '"' || c == '@' || static_cast<unsigned char>(c) == 0xAC) {
-        const std::size_t e = t_.find(c, p_ + 1);
+      if (os::wide_group_at(t_.substr(0, end_), p_)) {
+        p_ += os::kWideGroupSize - 1;
+      } else if (c == '"' || c == '@' || static_cast<unsigned char>(c) == 0xAC) {
+        const std::size_t e = os::find_outside_wide(t_, c, p_ + 1);
         p_ = e == std::string_view::npos || e > end_ ? end_ : e;
         if (p_ == end_) break;
       } else if (c == '(') ++depth;
@@ -707,8 +708,10 @@ AssignTarget read_target_skipping(std::string_view text, std::size_t& pos, bool&
     int depth = 0;
     for (; p < t.size(); ++p) {
       const char c = t[p];
-      if (c == '"' || c == '@' || static_cast<unsigned char>(c) == 0xAC) {
-        const std::size_t e = t.find(c, p + 1);
+      if (os::wide_group_at(t, p)) {
+        p += os::kWideGroupSize - 1;
+      } else if (c == '"' || c == '@' || static_cast<unsigned char>(c) == 0xAC) {
+        const std::size_t e = os::find_outside_wide(t, c, p + 1);
         if (e == std::string_view::npos) break;
         p = e;
       } else if (c == '(' || c == '{') {
@@ -726,6 +729,11 @@ AssignTarget read_target_skipping(std::string_view text, std::size_t& pos, bool&
 }  // namespace
 
 AssignTarget read_target(std::string_view text, std::size_t& pos) { return read_target_with(text, pos, evaluate_index); }
+
+std::string read_variable_name(std::string_view text, std::size_t& pos) {
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  return read_name(text, pos, evaluate_index);
+}
 
 std::vector<AssignTarget> read_targets(std::string_view text, std::size_t& pos, bool* dynamic) {
   std::vector<AssignTarget> targets;

@@ -31,7 +31,7 @@ inline constexpr int kErrMemory = 32;            // an allocation failed
 // How deep parentheses, signs, `!`, braces and function calls may nest in one expression
 // (calls: counted through the evaluations they start).
 inline constexpr int kMaxExpressionNesting = 200;
-inline constexpr int kErrUndefined = 100;        // "Nedefinovaná proměnná!" + name (detail)
+inline constexpr int kErrUndefined = 100;        // an undefined variable; its name is the detail
 inline constexpr int kErrNotFunction = 349;      // neither built-in nor subroutine
 inline constexpr int kErrName = 229;
 inline constexpr int kErrNameEnd = 230;
@@ -60,6 +60,9 @@ struct AssignTarget {
   int places = -1;
 };
 AssignTarget read_target(std::string_view text, std::size_t& pos);
+// A variable name where a statement takes one, after blanks: element indices are
+// evaluated (a{5} is a005).
+std::string read_variable_name(std::string_view text, std::size_t& pos);
 
 // .setn a [= b ...] = expression: stores the number into every target; pos after it.
 void assign_number(std::string_view text, std::size_t& pos);
@@ -140,7 +143,7 @@ inline bool quick_sum(QuickKind kind, std::int64_t a, std::int64_t b, std::int64
     return true;
   }
   const bool over = kind == quick_add ? __builtin_add_overflow(a, b, &value) : __builtin_sub_overflow(a, b, &value);
-  return !over && value != INT64_MIN;
+  return !over && fits_fast(value);
 }
 
 // Whether a compares to b as the operator's order_mask asks.
@@ -183,7 +186,8 @@ inline bool run_quick_condition(const QuickForm& f, const VariableArea& area, bo
 inline bool run_quick_assignment(const QuickForm& f, VariableArea& area) {
   std::int64_t a, b = 0, value;
   int pa, pb = 0;
-  if (f.kind < quick_lone || !number_format().binary() || area.on_store || !quick_operand(f, 0, area, a, pa))
+  if (f.kind < quick_lone || !number_format().binary() || number_format().floating || area.on_store ||
+      !quick_operand(f, 0, area, a, pa))
     return false;
   if (f.kind != quick_lone && (!quick_operand(f, 1, area, b, pb) || pa != pb)) return false;
   if (!quick_sum(f.kind, a, b, value) || !area.number_slot_current(*f.target)) return false;

@@ -57,6 +57,7 @@ void set_number_format(int digit, bool floating) {
   NumberFormat& f = number_format();
   f.words = (digit == 6 || digit == 7) ? 3 : (digit == 8 || digit == 9) ? 4 : 2;
   f.floating = floating;
+  f.decimal_words = floating;
 }
 
 Int128 pow10(int n) {
@@ -71,7 +72,7 @@ Int128 pow10(int n) {
 
 Int128 max_magnitude() {
   const NumberFormat& f = number_format();
-  if (f.binary()) return INT64_MAX;
+  if (f.binary()) return kMaxFastMagnitude;
   return pow10(9 * f.words) - 1;
 }
 
@@ -122,7 +123,9 @@ Number encode(const Num& num) {
   out.w[W] = num.kind == Num::Kind::date_time ? kTagDateTime
            : num.kind == Num::Kind::time_of_day ? kTagTimeOfDay : num.places;
   if (f.binary()) {
-    if (num.v > INT64_MAX || num.v < INT64_MIN) raise_overflow('+');
+    // Date-and-time words fill all 64 bits; scaled values keep to the format's digits.
+    const Int128 limit = num.kind == Num::Kind::scaled ? kMaxFastMagnitude : INT64_MAX;
+    if (num.v > limit || num.v < -limit) raise_overflow('+');
     const std::int64_t v = static_cast<std::int64_t>(num.v);
     std::memcpy(&out.w[0], &v, sizeof v);
     return out;

@@ -27,8 +27,12 @@ inline constexpr int kMaxPlaces = 59;
 // The number format of the run, set once at start-up from the precision digit.
 struct NumberFormat {
   int words = 2;               // W
-  bool floating = false;       // arithmetic results are doubles
-  bool binary() const { return words == 2 && !floating; }
+  bool floating = false;       // arithmetic results are doubles (.oldari / .newari switch it)
+  // The stored form is chosen once, at start-up: W = 2 uses the decimal form only when the
+  // init file asks for floating-point arithmetic, so switching the arithmetic later never
+  // changes how the numbers already stored are read.
+  bool decimal_words = false;
+  bool binary() const { return words == 2 && !decimal_words; }
   int size() const { return 4 * (words + 1); }
   int max_digits() const { return binary() ? 18 : 9 * words; }
 };
@@ -90,6 +94,10 @@ bool is_negative(const Number& number);
 
 // Largest magnitude of the format's digits (10^digits - 1).
 Int128 max_magnitude();
+// The 64-bit paths keep to 18 digits, the capacity of the binary form; a value past it
+// goes to the exact rules, which raise the overflow error where the format is full.
+inline constexpr std::int64_t kMaxFastMagnitude = 999999999999999999;
+inline bool fits_fast(std::int64_t v) { return v >= -kMaxFastMagnitude && v <= kMaxFastMagnitude; }
 // 10^n for n in 0..38.
 Int128 pow10(int n);
 

@@ -8,6 +8,7 @@
 #include "lang/value/expr_value.h"
 #include "lang/value/letters.h"
 #include "lang/value/variables.h"
+#include "platform/os/text.h"
 #include "shell/run_error.h"
 
 namespace telun::lang {
@@ -24,7 +25,7 @@ TermValue read_value(std::string_view t, std::size_t& p, Term& term) {
     ++p;
     if (p < t.size() && t[p] == '+') term.exact = true, ++p;
     if (p < t.size() && t[p] == '-') term.anywhere = true, ++p;
-    const std::size_t end = t.find('"', p);
+    const std::size_t end = os::find_outside_wide(t, '"', p);
     if (end == std::string_view::npos) raise_error(kErrOperator, std::string(t.substr(p)));
     v.text = std::string(t.substr(p, end - p));
     if (term.anywhere) while (!v.text.empty() && v.text.back() == ' ') v.text.pop_back();

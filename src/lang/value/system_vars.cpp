@@ -153,8 +153,7 @@ std::optional<Lookup> computed_variable(VariableArea& area, std::string_view nam
     return carrier(area, sv_d2000);
   }
   if (name.size() == 4 && name[1] == 'c' && two_digits(name.substr(2), nn)) {
-    const auto& colors = shell::config().colors;
-    const int color = nn < static_cast<int>(colors.size()) ? colors[nn] : 0;
+    const int color = shell::color_slot_attribute(shell::config(), nn);
     char buf[16];
     if (date_settings().extended_colors) std::snprintf(buf, sizeof buf, "<%03d%02d>", color % 1000, (color / 1000) % 100);
     else std::snprintf(buf, sizeof buf, "<%03d>", color % 1000);

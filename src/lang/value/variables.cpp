@@ -300,7 +300,8 @@ namespace {
 std::string string_value(std::string_view text, std::uint32_t old_capacity) {
   std::string v;
   if (text.size() > kShortStringMax) {
-    if (text.size() > kLongStringMax) raise_overflow('+');
+    if (text.size() > kLongStringMax)
+      raise_error(kOverflowError, os::utf8_to_internal("Řetězec delší než 32767 bajtů: ") + std::to_string(text.size()));
     v.push_back(static_cast<char>(0x80 | (text.size() >> 8)));
     v.push_back(static_cast<char>(text.size() & 0xFF));
     v.append(text);
@@ -575,10 +576,17 @@ std::string read_name(std::string_view text, std::size_t& pos,
   std::size_t p = pos;
   std::string name;
   if (p < text.size() && text[p] == '<') {
-    const std::size_t close = text.find('>', p + 1);
+    const std::size_t close = os::find_outside_wide(text, '>', p + 1);
     if (close == std::string_view::npos) raise_error(kErrNameEnd, std::string(text.substr(p)));
     name.push_back('$');
-    for (std::size_t i = p + 1; i < close; ++i) name.push_back(static_cast<char>(fold_lower(static_cast<unsigned char>(text[i]))));
+    for (std::size_t i = p + 1; i < close; ++i) {
+      if (os::wide_group_at(text.substr(0, close), i)) {
+        name.append(text.substr(i, os::kWideGroupSize));  // a wide character stays as it is
+        i += os::kWideGroupSize - 1;
+      } else {
+        name.push_back(static_cast<char>(fold_lower(static_cast<unsigned char>(text[i]))));
+      }
+    }
     p = close + 1;
   } else {
     if (p >= text.size() || !name_start(static_cast<unsigned char>(text[p]))) raise_error(kErrName, std::string(text.substr(p, 20)));

@@ -144,9 +144,10 @@ class VariableArea {
     std::memcpy(p + 8, &tag, 4);
   }
   // Adds delta to the number at a value position in place when it is a 64-bit number whose
-  // sum stays one (the binary format); false: nothing changed, use the exact rules.
+  // sum stays one (the binary format, exact arithmetic); false: nothing changed, use the exact
+  // rules.
   bool step_number_at(std::uint32_t value, int delta) {
-    if (!number_format().binary()) return false;
+    if (!number_format().binary() || number_format().floating) return false;
     std::int64_t v;
     std::int32_t tag;
     std::memcpy(&v, &bytes_[value], 8);
@@ -154,7 +155,7 @@ class VariableArea {
     if (tag < 0 || tag > 18) return false;
     std::int64_t unit = 1;
     for (int i = 0; i < tag; ++i) unit *= 10;
-    if (__builtin_add_overflow(v, delta * unit, &v) || v == INT64_MIN) return false;
+    if (__builtin_add_overflow(v, delta * unit, &v) || !fits_fast(v)) return false;
     std::memcpy(&bytes_[value], &v, 8);
     return true;
   }

@@ -41,8 +41,12 @@ struct BuiltinHooks {
   // and the built-in messages (pw of a negative base). Empty: nothing is shown.
   std::function<void(int error, std::string_view detail)> report_error;
   std::function<void(int message)> show_message;
-  // conv, cdpg: text converted between code page numbers (0 and 6 are the internal set).
-  std::function<std::string(std::string_view text, int from, int to)> convert_code_page;
+  // conv (to_internal false), cdpg: text converted between the internal code page in
+  // force and code page `page` (0 and 6 stand for the internal one).
+  std::function<std::string(std::string_view text, int page, bool to_internal)> convert_code_page;
+  // up, lo: a character's case partner in the internal code page in force (the character
+  // itself when it is no letter of that case). Empty: the fixed internal-set tables.
+  std::function<unsigned char(unsigned char c, bool upper)> letter_case;
   // refr: redraws the screen now. Empty: nothing to do.
   std::function<void()> refresh_screen;
 };

@@ -298,7 +298,8 @@ std::string read_label_name(Statement& st) {
   const std::size_t start = p;
   while (p < st.text.size() && !blank(st.text[p]) && st.text[p] != '(' && st.text[p] != ';' && st.text[p] != ',' &&
          st.text[p] != ':')
-    ++p;
+    p += os::wide_group_at(st.text, p) ? os::kWideGroupSize : 1;
+  p = std::min(p, st.text.size());
   std::string name = lower_copy(st.text.substr(start, p - start));
   if (p < st.text.size() && st.text[p] == ':') ++p;
   st.pos = p;
@@ -504,7 +505,7 @@ Outcome stmt_onerr(Interpreter& in, Statement& st) {
 
 std::string read_variable(Statement& st) {
   skip_blanks(st.text, st.pos);
-  return read_name(st.text, st.pos);
+  return read_variable_name(st.text, st.pos);
 }
 
 Outcome defined_test(Interpreter&, Statement& st, bool want) {

@@ -1,5 +1,7 @@
 // input_statements.cpp — assignments (.setn, .sets, .sett, .setf, .inc, .dec), the input
 // statements (.ask, .askt, .askn, .asks, .sete, .clear $key) and .define.
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "lang/value/decimal.h"
@@ -20,7 +22,7 @@ namespace {
 
 std::string variable_name(Statement& st) {
   skip_blanks(st.text, st.pos);
-  return read_name(st.text, st.pos);
+  return read_variable_name(st.text, st.pos);
 }
 
 // An assignment through the parse kept with the line, made on its first run.
@@ -65,11 +67,14 @@ const std::string& step_target(Statement& st, int delta, std::string& scratch) {
     st.pos = st.memo->end;
     return st.memo->name;
   }
+  const std::size_t start = st.pos;
   scratch = variable_name(st);
+  // An element name is computed each time, so it is not kept.
+  const bool element = st.text.substr(start, st.pos - start).find('{') != std::string_view::npos;
   skip_blanks(st.text, st.pos);
   // .dec also takes the forms `name -=` and `name --`.
   if (delta < 0 && (st.text.substr(st.pos, 2) == "-=" || st.text.substr(st.pos, 2) == "--")) st.pos += 2;
-  if (!st.memo) return scratch;
+  if (!st.memo || element) return scratch;
   st.memo->name = std::move(scratch);
   st.memo->end = static_cast<std::uint32_t>(st.pos);
   st.memo->known = true;
@@ -90,7 +95,7 @@ Outcome step(Statement& st, int delta) {
   std::string scratch;
   const std::string& name = step_target(st, delta, scratch);
   VarSlot unkept;
-  if (!step_variable(name, st.memo ? st.memo->slot : unkept, delta)) raise_error(kErrNoSuchVariable, name);
+  if (!step_variable(name, st.memo && st.memo->known ? st.memo->slot : unkept, delta)) raise_error(kErrNoSuchVariable, name);
   return Outcome::next;
 }
 
@@ -132,18 +137,41 @@ void show_prompt(const std::string& text) {
   if (prompt_hooks().show_prompt) prompt_hooks().show_prompt(text);
 }
 
+// A line was asked for and no key can come any more (headless: the key script is used up;
+// else the window closed): the run ends as a closed window ends it.
+Outcome no_more_input(Interpreter& in) {
+  std::fputs("wintelun: no more keys (the key script is used up or the window is closed): the run ends\n", stderr);
+  std::fflush(stderr);
+  in.run_ended = true;
+  return Outcome::line_done;
+}
+
+// Reads the answer line; false when the run must end because no key can come.
+bool read_answer(std::string& answer) {
+  if (read_line(answer)) return true;
+  answer.clear();
+  return !input_closed();
+}
+
+// The number typed at .askn: digits with an optional sign and decimal point; the
+// decimal-point setting's character counts as the point too (`12,5` with `,`).
+bool typed_number(std::string_view typed, Num& n) {
+  std::string text(typed);
+  const char point = number_settings().decimal_point;
+  if (point != '.') std::replace(text.begin(), text.end(), point, '.');
+  std::size_t pos = 0;
+  return parse_number(text, pos, n) && pos == text.size();
+}
+
 // .ask / .askt: a or y is yes, n no, an empty answer the default; anything else asks again.
-Outcome ask_logical(Statement& st, bool default_yes) {
+Outcome ask_logical(Interpreter& in, Statement& st, bool default_yes) {
   std::string name;
   const std::string prompt = prompt_after(st, false, name);
   const std::string ending = run_options().is(opt_display) ? (default_yes ? "? [a/n]: " : "? [n/a]: ") : "";
   for (;;) {
     show_prompt(prompt + " " + ending);
     std::string answer;
-    if (!read_line(answer)) {
-      variables().store_logical(name, default_yes);
-      return Outcome::line_done;
-    }
+    if (!read_answer(answer)) return no_more_input(in);
     const std::string_view a = rest_trimmed(answer, 0);
     const char c = a.empty() ? 0 : lower_ascii(a[0]);
     if (a.empty() || a.size() == 1) {
@@ -154,32 +182,35 @@ Outcome ask_logical(Statement& st, bool default_yes) {
   }
 }
 
-Outcome stmt_ask(Interpreter&, Statement& st) { return ask_logical(st, false); }
-Outcome stmt_askt(Interpreter&, Statement& st) { return ask_logical(st, true); }
+Outcome stmt_ask(Interpreter& in, Statement& st) { return ask_logical(in, st, false); }
+Outcome stmt_askt(Interpreter& in, Statement& st) { return ask_logical(in, st, true); }
 
-Outcome stmt_askn(Interpreter&, Statement& st) {
+Outcome stmt_askn(Interpreter& in, Statement& st) {
   std::string name;
   const std::string prompt = prompt_after(st, true, name);
   for (;;) {
     show_prompt(prompt + " " + (run_options().is(opt_display) ? "? [d]: " : ""));
     std::string answer;
-    if (!read_line(answer)) answer.clear();
+    if (!read_answer(answer)) return no_more_input(in);
     const std::string_view a = rest_trimmed(answer, 0);
     Num n;
-    std::size_t pos = 0;
-    if (a.empty()) n = Num::integer(0);
-    else if (!parse_number(a, pos, n) || pos != a.size()) continue;
+    if (a.empty()) {
+      n = Num::integer(0);
+    } else if (!typed_number(a, n)) {
+      show_prompt(os::utf8_to_internal("Chybné číslo: ") + std::string(a));
+      continue;
+    }
     variables().store_number(name, n);
     return Outcome::line_done;
   }
 }
 
-Outcome stmt_asks(Interpreter&, Statement& st) {
+Outcome stmt_asks(Interpreter& in, Statement& st) {
   std::string name;
   const std::string prompt = prompt_after(st, true, name);
   show_prompt(prompt + " ");
   std::string answer;
-  if (!read_line(answer)) answer.clear();
+  if (!read_answer(answer)) return no_more_input(in);
   variables().store_string(name, answer);
   return Outcome::line_done;
 }

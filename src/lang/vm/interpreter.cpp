@@ -21,6 +21,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/system_info.h"
+#include "platform/os/text.h"
 #include "shell/run_close.h"
 #include "shell/run_error.h"
 
@@ -65,6 +66,11 @@ bool substitute(std::string_view line, std::string& out) {
   bool quoted = false;
   std::size_t i = 0;
   while (i < line.size()) {
+    if (os::wide_group_at(line, i)) {
+      out.append(line.substr(i, os::kWideGroupSize));
+      i += os::kWideGroupSize;
+      continue;
+    }
     const char c = line[i];
     if (c == '"') quoted = !quoted;
     if (c != '\'' || (quoted && !rules.substitute_quoted)) {
@@ -77,7 +83,7 @@ bool substitute(std::string_view line, std::string& out) {
       i += 2;
       continue;
     }
-    const std::size_t close = line.find('\'', i + 1);
+    const std::size_t close = os::find_outside_wide(line, '\'', i + 1);
     if (close == std::string_view::npos) break;
     const std::string expr(line.substr(i + 1, close - i - 1));
     std::size_t pos = 0;
@@ -98,7 +104,7 @@ bool quoted_program(std::string_view text, std::size_t pos, std::string_view& na
   if (pos >= text.size()) return false;
   const char q = text[pos];
   if (q != '"' && static_cast<unsigned char>(q) != kNameQuote) return false;
-  std::size_t end = text.find(q, pos + 1);
+  std::size_t end = os::find_outside_wide(text, q, pos + 1);
   if (end == std::string_view::npos) end = text.size();
   name = text.substr(pos + 1, end - pos - 1);
   std::size_t a = std::min(text.size(), end + 1);
@@ -132,6 +138,19 @@ int Interpreter::line_number() const {
   return cur_index_ < p.line_count() ? p.line(cur_index_).number : 0;
 }
 
+namespace {
+
+// The words after a program's name on its command line, for the program to read in the
+// string variable $args (their text without the blank before the first). The start program
+// always has one; a later program started without arguments leaves none where there was none.
+void show_arguments(std::string_view arguments, bool start) {
+  if (!arguments.empty() && arguments.front() == ' ') arguments.remove_prefix(1);
+  VariableArea& area = variables();
+  if (start || !arguments.empty() || area.find("$args").found) area.store_string("$args", arguments);
+}
+
+}  // namespace
+
 void Interpreter::push_level(std::unique_ptr<Program> program, std::string_view arguments) {
   ProgramLevel lv;
   lv.program = std::move(program);
@@ -141,6 +160,7 @@ void Interpreter::push_level(std::unique_ptr<Program> program, std::string_view 
   // The caller's current line is kept by its level's next_line; the position inside it is lost
   // (a program call ends its line).
   levels.push_back(std::move(lv));
+  show_arguments(arguments, levels.size() == 1);
   ++program_starts_;
   exhausted_ = true;
 }
@@ -181,6 +201,7 @@ void Interpreter::end_program() {
   after_statement_ = false;
   if (!levels.empty()) {
     cur_index_ = levels.back().next_line ? levels.back().next_line - 1 : 0;
+    show_arguments(levels.back().arguments, false);
   }
   // rm: after a program ends, a file "RM" that can be opened runs the line "@rm".
   if (run_options().is(opt_rm) && !run_ended) {

@@ -22,8 +22,11 @@ constexpr int kErrUnknownOption = 4;
 Outcome switch_option(Interpreter&, Statement& st, bool on) {
   skip_blanks(st.text, st.pos);
   const Keyword* kw = match_keyword(st.text.substr(st.pos), class_number(KeywordClass::option));
-  if (!kw) raise_error(kErrUnknownOption, std::string(word_at(st.text, st.pos)));
-  st.pos += kw->text.size();
+  // The whole word names the option: `roundx` is no `round`.
+  const std::size_t end = kw ? st.pos + kw->text.size() : st.pos;
+  if (!kw || (end < st.text.size() && !blank(st.text[end]) && st.text[end] != ';' && st.text[end] != ','))
+    raise_error(kErrUnknownOption, std::string(word_at(st.text, st.pos)));
+  st.pos = end;
   set_option(kw->code, on);
   return Outcome::next;
 }

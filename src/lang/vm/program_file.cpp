@@ -7,6 +7,7 @@
 #include "lang/compile/keyword_ids.h"
 #include "lang/compile/keywords.h"
 #include "lang/compile/program_source.h"
+#include "platform/os/text.h"
 #include "shell/config.h"
 
 namespace telun::lang {
@@ -138,6 +139,7 @@ std::unique_ptr<Program> Program::open(std::string_view name, bool prefer_compil
   if (!found) return nullptr;
   auto p = std::make_unique<Program>();
   p->name_ = std::string(name);
+  p->file_name_ = os::utf8_to_internal(found->host_path.substr(found->host_path.rfind('/') + 1));
   p->source_ = std::make_unique<ProgramSource>();
   ProgramSource& src = *p->source_;
   Program* const self = p.get();

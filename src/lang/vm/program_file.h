@@ -123,6 +123,9 @@ class Program {
   static std::unique_ptr<Program> terminal();
 
   const std::string& name() const { return name_; }
+  // The name of the file it was read from (main.cmd, main.crt); the program name for a
+  // program that has no file (a command line, the terminal).
+  const std::string& file_name() const { return file_name_.empty() ? name_ : file_name_; }
   bool compiled() const { return compiled_; }
   bool is_terminal() const { return terminal_; }
 
@@ -139,6 +142,7 @@ class Program {
 
  private:
   std::string name_;
+  std::string file_name_;
   bool compiled_ = false;
   bool terminal_ = false;
   bool read_more(std::size_t index);

@@ -101,7 +101,9 @@ void show_report(Interpreter& in, int number, const std::string& text, const std
     return;
   }
   if (host.name() == "headless") {
-    std::fprintf(stderr, "%s:%d: error %d: %s\n", os::internal_to_utf8(program).c_str(), in.line_number(), number,
+    // FILE:LINE: as compilers write it, so that an editor can jump there.
+    const std::string file = in.levels.empty() ? std::string() : in.program().file_name();
+    std::fprintf(stderr, "%s:%d: error %d: %s\n", os::internal_to_utf8(file).c_str(), in.line_number(), number,
                  utf8.c_str());
     std::fflush(stderr);
   } else {

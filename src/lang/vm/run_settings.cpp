@@ -115,12 +115,16 @@ constexpr StatementEntry kStatements[] = {
     {Kw::stoptime, stmt_stoptime},
 };
 
+// .enable round / .disable round: the rounding switch of divisions and rescaling.
+void rounding_changed(bool on) { number_settings().rounding = on; }
+constexpr OptionEntry kOptions[] = {{Kw::option_round, rounding_changed}};
+
 void setup() {
   timing();  // the stopwatch runs from here
 }
 
 }  // namespace
 
-Tables run_setting_tables() { return {.statements = kStatements, .setup = setup}; }
+Tables run_setting_tables() { return {.statements = kStatements, .options = kOptions, .setup = setup}; }
 
 }  // namespace telun::lang

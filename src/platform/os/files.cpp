@@ -52,7 +52,28 @@ bool read_file(const std::string& path, std::string& out) {
   return true;
 }
 
+bool read_descriptor(int fd, std::string& out) {
+  out.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 bool write_file(const std::string& path, std::string_view data) {
+  // A device or pipe (/dev/null, /dev/stdout) is written into; renaming a new file onto
+  // it would replace the device itself.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    File f;
+    return f.open(path, OpenMode::append) && f.append(data.data(), data.size());
+  }
   const std::string temp = path + ".~wt";
   {
     File f;
@@ -140,6 +161,13 @@ File& File::operator=(File&& other) noexcept {
     other.fd_ = -1;
   }
   return *this;
+}
+
+bool File::open_descriptor(int fd) {
+  close();
+  fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) errno_ = errno;
+  return fd_ >= 0;
 }
 
 bool File::open(const std::string& path, OpenMode mode) {

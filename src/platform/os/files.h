@@ -20,6 +20,8 @@ bool is_directory(const std::string& path);
 std::optional<std::int64_t> file_size(const std::string& path);
 std::optional<std::time_t> modification_time(const std::string& path);
 bool read_file(const std::string& path, std::string& out);
+// Everything an open descriptor of the process gives until its end (0: standard input).
+bool read_descriptor(int fd, std::string& out);
 // Writes through a temporary file and rename, so a failed write leaves the old file whole.
 bool write_file(const std::string& path, std::string_view data);
 bool append_file(const std::string& path, std::string_view data);
@@ -54,6 +56,8 @@ class File {
 
   // create truncates or makes the file; create_new fails when it exists.
   bool open(const std::string& path, OpenMode mode);
+  // Writes go to a copy of an open descriptor of the process (1 standard output, 2 error).
+  bool open_descriptor(int fd);
   void close();
   bool is_open() const { return fd_ >= 0; }
   int error() const { return errno_; }  // errno of the last failure

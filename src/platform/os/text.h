@@ -18,6 +18,30 @@ bool unicode_in_internal_set(char32_t code_point);
 // and its 16-bit code, low byte first.
 inline constexpr unsigned char kWideEscape1 = 0x02;
 inline constexpr unsigned char kWideEscape2 = 0xFD;
+inline constexpr std::size_t kWideGroupSize = 4;
+
+// Whether a wide-character group starts at i. Scanners of statement text step over such
+// groups whole: their code bytes may be any byte, quotes and parentheses included.
+inline bool wide_group_at(std::string_view text, std::size_t i) {
+  return i + 3 < text.size() && static_cast<unsigned char>(text[i]) == kWideEscape1 &&
+         static_cast<unsigned char>(text[i + 1]) == kWideEscape2;
+}
+// The first c at or after from that is not inside a wide-character group; npos when none.
+inline std::size_t find_outside_wide(std::string_view text, char c, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (wide_group_at(text, i)) i += kWideGroupSize - 1;
+    else if (text[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
+// The same for a text of several bytes.
+inline std::size_t find_outside_wide(std::string_view text, std::string_view what, std::size_t from) {
+  for (std::size_t i = from; i + what.size() <= text.size(); ++i) {
+    if (wide_group_at(text, i)) i += kWideGroupSize - 1;
+    else if (text.compare(i, what.size(), what) == 0) return i;
+  }
+  return std::string_view::npos;
+}
 
 // Internal text to UTF-8; wide-character escapes become their character.
 std::string internal_to_utf8(std::string_view internal);

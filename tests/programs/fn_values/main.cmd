@@ -28,6 +28,7 @@
 .call check("pow(1.5, 3)")
 .call check("pow(2, 0.5)")
 .call check("pow(-2, 0.5)")
+.call check("pow(0, 0.5)")
 .call check("pow(-2, 3)")
 .call check("pow(3, 40)")
 .call check("pw(2, 0.5, 3)")

@@ -1,7 +1,7 @@
 .; Loops whose every statement runs by its kept step after the first pass; the statements
 .; themselves change what the steps rely on and must get the general rules' results.
 .open 1 out.txt
-.; A sum that gains places, then leaves 64 bits (an error), inside an all-kept loop.
+.; A sum that gains places, then passes 18 digits (an error), inside an all-kept loop.
 .setn i = 0
 .setn s = 0
 .setn h = 0
@@ -11,13 +11,12 @@
 .setn s = s + h
 .end_do
 .write 1 "i=" + i + " s=" + s
-.setn big = 999999999999999999
-.setn big = big * 9
+.setn big = 999999999999999200
 .setn n = 0
 .onerr .past
 .do(n < 3)
 .inc n
-.setn big = big + 223372036854775806
+.setn big = big + 400
 .end_do
 .past:
 .write 1 "n=" + n + " big=" + big + " error " + $filerr

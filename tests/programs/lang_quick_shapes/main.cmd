@@ -7,19 +7,18 @@
 .setn i = i + 0.75
 .write 1 "i=" + i
 .end_do
-.; A sum at the edge of 64 bits, one past it (an overflow), and a sum of 64-bit values
-.; whose places differ.
+.; A sum at the edge of the 18 digits, one past it (an overflow), and a sum of 64-bit
+.; values whose places differ.
 .onerr #
-.setn big = 999999999999999999
-.setn big = big * 9
-.setn top = 223372036854775816
+.setn big = 999999999999999990
+.setn top = 9
 .setn big = big + top
 .write 1 "big=" + big
 .setn big = big + 1
 .write 1 "the next line runs"
-.ift error .write 1 "past 64 bits: an error"
+.ift error .write 1 "past 18 digits: an error"
 .setn big = big - top
-.setn big = big - 999999999999999999 * 9
+.setn big = big - 999999999999999990
 .setn frac = 0.25
 .setn big = big + frac
 .write 1 "back=" + big

@@ -18,11 +18,15 @@
 .year_prefix 90
 .bad2:
 .write 1 "prefix 90: error " + $filerr
-.; Doubles hold what exact numbers of this precision cannot.
+.; Doubles hold what exact numbers of this precision cannot; numbers stored before the
+.; switch keep their values.
+.setn kept = 5
 .oldari
 .setn d = 999999999999999999 * 1000
+.inc kept
+.setn sum = kept + 1
 .newari
-.write 1 "old arithmetic: " + d
+.write 1 "old arithmetic: " + d + ", kept " + kept + ", sum " + sum
 .onerr .bad3
 .setn e = 999999999999999999 * 1000
 .bad3:

@@ -21,9 +21,9 @@ for prog in prog*.cmd; do
     echo "$code" >"$way/$name.exit"
     [ -f out.txt ] && mv out.txt "$way/$name.out"
   done
-  # A report names the program as it was started.
-  sed -i "s/^$name\.cmp:/$name:/" "compiled/$name.stderr"
-  sed -i "s/^$name\.crt:/$name:/" "transformed/$name.stderr"
+  # A report names the file the program was read from.
+  sed -i "s/^$name\.cmp:/$name.cmd:/" "compiled/$name.stderr"
+  sed -i "s/^$name\.crt:/$name.cmd:/" "transformed/$name.stderr"
 done
 diff -r steps commands >&2
 diff -r steps compiled >&2

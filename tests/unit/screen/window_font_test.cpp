@@ -107,9 +107,9 @@ TEST_F(WindowFontTest, FramesAreThreeDimensionalWithTitleBars) {
 
 TEST_F(WindowFontTest, WindowsWithShadowsRestoreWhatTheyCovered) {
   Screen& s = screen();
-  cmd_set_attr(0x30);
+  cmd_set_attr(0x1F);
   cmd_cls();
-  for (int r = 0; r < 10; ++r) put(r, 0, "covered text under the windows " + std::to_string(r));
+  for (int r = 0; r < 10; ++r) put(r, 0, "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM " + std::to_string(r));
   const std::vector<std::uint8_t> pixels = s.canvas.dib();
   const std::string text = dump_text();
   OknoArgs a;
@@ -117,10 +117,21 @@ TEST_F(WindowFontTest, WindowsWithShadowsRestoreWhatTheyCovered) {
   a.title = "One";
   ASSERT_EQ(cmd_okno(a), 2);
   const PixelBox o = current_window().outer;
-  // Six pixels of shadow right and below: the cyan behind it turns dark grey.
-  EXPECT_EQ(at(o.right + 3, o.top + 20), kDark);
-  EXPECT_EQ(at(o.left + 20, o.bottom + 3), kDark);
-  EXPECT_EQ(at(o.right + 7, o.top + 20), (Rgb{0, 0xB4, 0xB4}));
+  // Six pixels of shadow right and below: the blue behind it turns black and the white
+  // letters dark grey, so what it covers stays readable.
+  int black = 0, dark = 0, other = 0;
+  for (int y = o.top + 6; y < o.bottom + 6; ++y)
+    for (int x = o.right; x < o.right + 6; ++x) {
+      const Rgb p = at(x, y);
+      (p == Rgb{} ? black : p == kDark ? dark : other)++;
+    }
+  EXPECT_GT(black, 0);
+  EXPECT_GT(dark, 0);
+  EXPECT_EQ(other, 0);
+  for (int y = o.top + 6; y < o.bottom; ++y) {
+    const Rgb p = at(o.right + 7, y);  // past the shadow
+    EXPECT_TRUE(p == kWhite || p == (Rgb{0, 0, 0xB4})) << y;
+  }
   a.top = 3, a.left = 10, a.title = "Two";
   ASSERT_EQ(cmd_okno(a), 3);
   cmd_clswin(3);

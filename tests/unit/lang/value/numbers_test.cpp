@@ -80,8 +80,8 @@ TEST(WideArithmetic, OverflowIsAnErrorNotAWrappedValue) {
 TEST(WideArithmetic, ProductDropsPlacesOnlyWhenItMustFit) {
   use_precision({4, false, "p4"});
   EXPECT_EQ(value_text("1.5 * 1.5"), "2.25");
-  // 18 digits of integer part leave no room for the 4 places of the exact product.
-  EXPECT_EQ(value_text("100000000000000.25 * 10.25"), "1025000000000002.562");
+  // 16 digits of integer part leave room for 2 of the 4 places of the exact product.
+  EXPECT_EQ(value_text("100000000000000.25 * 10.25"), "1025000000000002.56");
 }
 
 }  // namespace

@@ -148,7 +148,8 @@ TEST_P(Variables, SystemVariables) {
   EXPECT_EQ(value_text("$esc"), "27");
   EXPECT_EQ(value_text("$wtr"), "0");
   EXPECT_EQ(area.entry_name(area.system_position(sv_wxx)), "$wtr");
-  EXPECT_EQ(text_of("$c01"), "<000>");
+  EXPECT_EQ(text_of("$c01"), "<008>");  // a slot the init file leaves out: the default attribute
+  EXPECT_EQ(text_of("$c99"), "<000>");  // past the slot table
 }
 
 TEST_P(Variables, AreaFullKeepsTheFirstSeventeen) {

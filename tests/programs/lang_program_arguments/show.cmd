@@ -1,0 +1,3 @@
+.open 5 CON
+.write 5 "show: [" + $args + "]"
+.close 5

@@ -1,0 +1,5 @@
+.a:
+.setn x = 1
+.a:
+/i,nothere.inc
+.exit
