@@ -1,6 +1,7 @@
 #!/bin/bash
-# The program menu bar in the desktop window under a virtual X server (Xvfb): it takes the
-# toolbar's place, and an item clicked with the mouse reaches the program as its value.
+# The desktop window's dialogs under a virtual X server (Xvfb): the program menu bar takes the
+# toolbar's place and an item clicked with the mouse reaches the program as its value; a
+# message box's button clicked with the mouse reaches the program as its number.
 set -euo pipefail
 wintelun=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,3 +36,24 @@ wait "$run" || true
 got=$(tr -d '\r' <"$work/out.txt" 2>/dev/null || true)
 [ "$got" = "open 2" ] || { echo "the program read '$got', not 'open 2'" >&2; exit 1; }
 echo "menu bar: ok"
+
+# A question box answered with a click on its second button (No = 7).
+printf '.messagebox "Dotaz", "Smazat soubor?", 3, 4\r\n.open 1 box.txt\r\n.write 1 "box=" + $stav\r\n.close 1\r\n' >"$work/box.cmd"
+(cd "$work" && exec "$wintelun" --gui --screen 640x400 --drive "C=$work" box '{6}' 'C:\' 2>>"$work/err") &
+run=$!
+box=
+for _ in $(seq 1 100); do
+  box=$(xdotool search --name '^Dotaz$' 2>/dev/null | head -1 || true)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || { echo "no message box" >&2; exit 1; }
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$box")"
+# The buttons sit side by side at the bottom, Yes then No.
+xdotool mousemove --window "$box" $((WIDTH * 3 / 4)) $((HEIGHT - 22)) click 1
+for _ in $(seq 1 100); do kill -0 "$run" 2>/dev/null || break; sleep 0.1; done
+wait "$run" || true
+got=$(tr -d '\r' <"$work/box.txt" 2>/dev/null || true)
+[ "$got" = "box=7" ] || { echo "the program read '$got', not 'box=7'" >&2; exit 1; }
+echo "message box: ok"
