@@ -112,11 +112,22 @@ void run_list(const ChoiceHeader& h, const std::string& name, const std::vector<
 
 // .menu(row, col[, height[, width]]) name [, title]: the item lines follow up to .endmen.
 // .opnmen( the same, its list staying on the screen ($stav: its window number).
-template <bool KeepOpen>
+// .wmenu( the same, drawn without a frame inside the current window: row and col count from
+// the window's inside.
+enum class ListPlace { menu, kept, in_window };
+
+template <ListPlace Place>
 Outcome stmt_menu(Interpreter& in, Statement& st) {
   ChoiceHeader h = take_next_header();
-  h.keep_open = KeepOpen;
+  h.keep_open = Place == ListPlace::kept;
   read_list_place(st, h);
+  if constexpr (Place == ListPlace::in_window) {
+    const screen::Window& w = screen::current_window();
+    const screen::Screen& s = screen::screen();
+    h.frame = false;
+    h.row = std::max(0, h.row) + w.inner.top / std::max(1, s.unit_h);
+    h.col = std::max(0, h.col) + w.inner.left / std::max(1, s.unit_w);
+  }
   const std::string name = target_name(st);
   if (at_comma(st)) h.title = lang::eval_string(st.text, st.pos);
   std::vector<std::string> items;
@@ -475,8 +486,9 @@ constexpr lang::StatementEntry kStatements[] = {
     {lang::Kw::gwinmenu, stmt_gwinmenu},
     {lang::Kw::shell_mm, stmt_mm},
     {lang::Kw::mnu, stmt_run_menu},
-    {lang::Kw::menu, stmt_menu<false>},
-    {lang::Kw::opnmen, stmt_menu<true>},
+    {lang::Kw::menu, stmt_menu<ListPlace::menu>},
+    {lang::Kw::opnmen, stmt_menu<ListPlace::kept>},
+    {lang::Kw::wmenu, stmt_menu<ListPlace::in_window>},
     {lang::Kw::clsmen, stmt_clsmen},
     {lang::Kw::remmen, stmt_remmen},
     {lang::Kw::stpmen, stmt_stpmen},
