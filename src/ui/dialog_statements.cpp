@@ -2,6 +2,7 @@
 // and logk. Their forms are in docs/language.md.
 #include "ui/dialog_statements.h"
 
+#include "input/onscreen_keys.h"
 #include "lang/compile/statement_text.h"
 #include "lang/value/expr_value.h"
 #include "lang/value/variables.h"
@@ -11,9 +12,12 @@
 #include "lang/vm/registry.h"
 #include "lang/vm/interpreter.h"
 #include "lang/vm/statement_args.h"
+#include "platform/host.h"
+#include "platform/os/text.h"
 #include "screen/screen.h"
 #include "screen/screen_args.h"
 #include "shell/run_error.h"
+#include "ui/calculator.h"
 #include "ui/dialogs.h"
 
 namespace telun::ui {
@@ -46,8 +50,16 @@ lang::Num dialog(std::string_view function, const std::vector<Value>& args) {
   if (function == "kale")
     return lang::Num::integer(calendar(cell_of(number_of(args, 1), true), cell_of(number_of(args, 0), false),
                                        number_of(args, 2)));
-  // kalk, numk, txtk and logk act only while the picture toolbar is shown, which the
-  // character-screen hosts do not have.
+  // kalk, numk, txtk and logk act only while the picture toolbar is shown (the desktop
+  // window's); elsewhere, and with n = 0 for the last three, they give 0.
+  const bool toolbar = platform::host().name() == "qt";
+  if (!toolbar) return lang::Num::integer(0);
+  const int row = cell_of(number_of(args, 1), true), col = cell_of(number_of(args, 0), false);
+  if (function == "kalk") return lang::Num::real_value(button_calculator(row, col, 0), 2);
+  if (number_of(args, 2) == 0) return lang::Num::integer(0);
+  if (function == "numk") input::show_onscreen_keypad(row, col, 1);
+  if (function == "txtk") input::show_onscreen_keyboard(row, col, 1);
+  if (function == "logk") return lang::Num::integer(ask_yes_no_escape(os::utf8_to_internal("Ano / Ne ?"), {}));
   return lang::Num::integer(0);
 }
 

@@ -75,21 +75,30 @@ int message_box(std::string_view caption, std::string_view text, int icon, int b
   return answer;
 }
 
-bool ask_yes_no(std::string_view line1, std::string_view line2) {
+int ask_yes_no_escape(std::string_view line1, std::string_view line2) {
   const screen::Screen& s = screen::screen();
   const int cells = std::max(screen::text_cells(line1), screen::text_cells(line2));
-  const int width = std::min(cells + 2, s.columns - 2) ;
+  const int width = std::min(cells + 2, s.columns - 2);
   TextBox box((s.rows - 4) / 2, (s.columns - width) / 2, 4, std::max(width, 3));
   box.line(0, line1);
   box.line(1, line2);
   for (;;) {
     const auto key = lang::read_key();
-    if (!key) return false;
+    if (!key || *key == kEscape) return -1;
     switch (*key) {
-      case 'a': case 'A': case 'y': case 'Y': return true;
-      case 'n': case 'N': return false;
+      case 'a': case 'A': case 'y': case 'Y': return 1;
+      case 'n': case 'N': return 0;
       default: break;
     }
+  }
+}
+
+bool ask_yes_no(std::string_view line1, std::string_view line2) {
+  // Only a, y and n answer; Esc is one of the keys ignored.
+  for (;;) {
+    const int answer = ask_yes_no_escape(line1, line2);
+    if (answer >= 0) return answer == 1;
+    if (lang::input_closed()) return false;
   }
 }
 

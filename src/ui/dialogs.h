@@ -17,6 +17,8 @@ int message_box(std::string_view caption, std::string_view text, int icon, int b
 // A two-line window centred on the screen that waits for a, A, y, Y (yes: true) or n, N (no);
 // other keys are ignored; a closed window answers no.
 bool ask_yes_no(std::string_view line1, std::string_view line2);
+// The same where Esc gives up: 1 yes, 0 no, -1 Esc (or a closed window).
+int ask_yes_no_escape(std::string_view line1, std::string_view line2);
 
 // The month view at screen cell (row, col) (negative: centred) starting at day number `date`
 // (0: today); Enter returns the day number, Esc 0.
