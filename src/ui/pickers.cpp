@@ -1,11 +1,13 @@
 // pickers.cpp — drives, directories and files as choice lists.
 #include "ui/pickers.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
+#include "platform/os/volumes.h"
 #include "ui/choice_list.h"
 #include "ui/file_list.h"
 
@@ -42,6 +44,34 @@ std::vector<Entry> entries_of(const std::string& dir, std::string_view pattern, 
 
 }  // namespace
 
+std::string disk_line(char drive) {
+  // Marker, the letter, the volume name (11), the kind, total and free space, the file system
+  // (8), between column codes.
+  constexpr char kColumn = 0x13;
+  const auto dir = os::mapped_drive(drive);
+  const auto volume = os::volume_of(dir && !dir->empty() ? *dir : "/");
+  std::string line = std::string(" ") + drive + ":";
+  if (!volume) return line;
+  static constexpr const char* kKinds[] = {"HD", "F ", "C ", "N "};
+  auto size = [](std::uint64_t bytes) {
+    const std::uint64_t kb = bytes / 1024;
+    const bool gigabytes = kb >= 2048000;
+    const double value = gigabytes ? static_cast<double>(kb) / 1024 / 1024 : static_cast<double>(kb) / 1024;
+    char text[24];
+    std::snprintf(text, sizeof text, "%07.3f", value);
+    return std::pair<std::string, bool>(text, gigabytes);
+  };
+  const auto [total, total_gb] = size(volume->total_bytes);
+  const auto [free, free_gb] = size(volume->free_bytes);
+  std::string label = internal(volume->label);
+  label.resize(11, ' ');
+  std::string fs = internal(volume->file_system);
+  fs.resize(8, ' ');
+  line += kColumn + label + ' ' + kColumn + kKinds[static_cast<int>(volume->kind)] + ' ' + kColumn + total + "/" +
+          free + (total_gb || free_gb ? " GB " : " MB ") + kColumn + fs;
+  return line;
+}
+
 int pick_disk(const std::string& title) {
   std::vector<char> drives;
   for (char d = 'C'; d <= 'Z'; ++d)
@@ -54,11 +84,10 @@ int pick_disk(const std::string& title) {
   h.hint = internal(kEscNothing);
   for (std::size_t i = 0; i < drives.size(); ++i)
     if (drives[i] == os::current_drive()) h.current = static_cast<int>(i) + 1;
-  const ChoiceResult r = choose_from_list(h, static_cast<int>(drives.size()), [&drives](int i) {
-    const char d = drives[static_cast<std::size_t>(i)];
-    const auto dir = os::mapped_drive(d);
-    return std::string(1, d) + ": " + internal(dir ? *dir : "/");
-  });
+  std::vector<std::string> lines;
+  for (const char d : drives) lines.push_back(disk_line(d));
+  const ChoiceResult r = choose_from_list(h, static_cast<int>(lines.size()),
+                                          [&lines](int i) { return lines[static_cast<std::size_t>(i)]; });
   if (r.chosen == 0) return -1;
   return drives[static_cast<std::size_t>(r.chosen - 1)] - 'A' + 1;
 }

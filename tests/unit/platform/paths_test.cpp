@@ -7,6 +7,7 @@
 
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/os/volumes.h"
 #include "platform/os/text.h"
 
 using namespace telun::os;
@@ -96,4 +97,23 @@ TEST(Files, OpenFileDescriptionLocksConflictWithinOneProcess) {
   EXPECT_FALSE(c.lock(103, 1));
   EXPECT_TRUE(c.lock(102, 1));
   remove_file(path);
+}
+
+// The kind of drive a file system type stands for.
+TEST(Volumes, KindsOfDrives) {
+  using telun::os::DriveKind;
+  struct Case {
+    const char* fs;
+    const char* point;
+    DriveKind want;
+  } cases[] = {
+      {"ext4", "/", DriveKind::fixed},          {"nfs4", "/srv/share", DriveKind::network},
+      {"cifs", "/mnt/win", DriveKind::network}, {"fuse.sshfs", "/home/a/remote", DriveKind::network},
+      {"iso9660", "/media/cd", DriveKind::optical}, {"vfat", "/media/usb", DriveKind::removable},
+      {"vfat", "/boot/efi", DriveKind::fixed},  {"exfat", "/run/media/a/stick", DriveKind::removable},
+  };
+  for (const Case& c : cases) EXPECT_EQ(telun::os::kind_of(c.fs, c.point), c.want) << c.fs << " " << c.point;
+  const auto root = telun::os::volume_of("/");
+  ASSERT_TRUE(root);
+  EXPECT_GT(root->total_bytes, 0u);
 }
