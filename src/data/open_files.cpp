@@ -1,4 +1,5 @@
 // open_files.cpp — the open-file table, its name checks and open retries.
+#include "data/lock_manager.h"
 #include "data/open_files.h"
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include "data/table_settings.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
+#include "platform/os/text.h"
 
 namespace telun::data {
 namespace {
@@ -132,7 +134,11 @@ void close_shared(int handle) {
   std::lock_guard lock(t.mutex);
   if (handle < 0 || handle >= kMaxOpenHandles || t.handles[handle].entry < 0) return;
   auto& e = t.entries[t.handles[handle].entry];
-  if (--e->uses == 0) e.reset();
+  if (--e->uses == 0) {
+    if (forget_file(&e->file) && settings().status_line)
+      settings().status_line(os::utf8_to_internal("Ještě uzamčeno ") + e->name);
+    e.reset();
+  }
   t.handles[handle] = Handle{};
 }
 
