@@ -254,8 +254,7 @@ Outcome stmt_write(Interpreter&, Statement& st) {
 Outcome stmt_insert(Interpreter&, Statement& st) {
   OpenTable& t = table_argument(st);
   const std::int64_t n = at_end(st) ? t.current : record_number(st);
-  const std::uint32_t count = t.file->count();
-  if (n < 1 || n > count) {
+  if (n < 1 || n > t.file->count()) {
     set_status(t, write_record(t, 0));
     return Outcome::next;
   }
@@ -264,10 +263,11 @@ Outcome stmt_insert(Interpreter&, Statement& st) {
   variables_to_fields(t, fresh);
   lock_record(*t.file, -1);
   try {
+    // The new record is appended first (it gets the next identifier), then moved to n.
+    const std::uint32_t last = t.file->append(fresh.data());
+    t.file->read(last, fresh.data());
     std::vector<std::uint8_t> moving(t.length());
-    t.file->read(count, moving.data());
-    t.file->append_as_is(moving.data());
-    for (std::uint32_t i = count; i > n; --i) {
+    for (std::uint32_t i = last; i > n; --i) {
       t.file->read(i - 1, moving.data());
       t.file->write(i, moving.data());
     }
