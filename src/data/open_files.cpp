@@ -67,6 +67,17 @@ bool open_with_retries(os::File& f, const std::string& path, os::OpenMode mode, 
   return false;
 }
 
+int same_file(Table& t, const os::File& f, FileAccess access) {
+  std::uint64_t device = 0, inode = 0, d = 0, i = 0;
+  if (!f.identity(device, inode)) return -1;
+  for (std::size_t k = 0; k < t.entries.size(); ++k) {
+    Entry* e = t.entries[k].get();
+    if (e && e->file.identity(d, i) && d == device && i == inode && (access == FileAccess::read || e->writable))
+      return int(k);
+  }
+  return -1;
+}
+
 }  // namespace
 
 int open_shared(const std::string& host_path, FileAccess access, int& error, const std::string& program_name) {
@@ -115,6 +126,14 @@ int open_shared(const std::string& host_path, FileAccess access, int& error, con
       e->writable = false;
     } else {
       return -1;
+    }
+    // The same file under another name (a link, another spelling of the path) shares the entry,
+    // so that its locks are counted together.
+    index = same_file(t, e->file, access);
+    if (index >= 0) {
+      ++t.entries[index]->uses;
+      t.handles[slot] = Handle{index, 0};
+      return slot;
     }
     for (std::size_t i = 0; i < t.entries.size() && index < 0; ++i)
       if (!t.entries[i]) index = int(i);
