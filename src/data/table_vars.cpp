@@ -25,6 +25,7 @@ namespace {
 // The table variable's entry: a record binding whose descriptor names the open table.
 constexpr char kMarker[4] = {'T', 'B', 'L', 0};
 constexpr std::size_t kIdOffset = 12;
+constexpr std::size_t kFillBuffer = 64 * 1024;
 
 std::vector<std::unique_ptr<OpenTable>>& registry() {
   static std::vector<std::unique_ptr<OpenTable>> tables;
@@ -75,7 +76,7 @@ void bind_fields(OpenTable& t) {
     if (f.name.empty()) continue;
     if (!dbase && !text_type(f.type) && !is_numeric_field(f, t.length())) continue;
     if (dbase && f.name == "vm") continue;  // the deletion byte is t.#del
-    t.fields.push_back(FieldBinding{i, t.name + "." + folded(f.name), {}});
+    t.fields.push_back(FieldBinding{i, f, !dbase && is_numeric_field(f, t.length()), t.name + "." + folded(f.name), {}});
   }
   t.deleted_variable = t.name + ".#del";
 }
@@ -101,9 +102,14 @@ std::unique_ptr<TableFile> open_file(const std::string& host_path, OpenMode mode
   if (!settings().new_rda && s.directory_levels() == 0) s.set_word(hw::kFlags, s.flags() | sf::kForeign);
   CreateOptions create;
   create.network = options.network;
-  create.change_map = options.network && settings().change_map;
-  auto created = TableFile::create(host_path, s, create);
-  created->close();
+  // Shared tables get a change map, by which every station may cache their blocks.
+  create.change_map = settings().always_lock || (settings().network_mode && settings().change_map);
+  // A new table opened for writing only is filled through a write-behind buffer.
+  if (mode == OpenMode::write) {
+    create.buffer_size = kFillBuffer;
+    return TableFile::create(host_path, s, create);
+  }
+  TableFile::create(host_path, s, create)->close();
   return TableFile::open(host_path, s.flags() & sf::kForeign ? &s : nullptr, options);
 }
 
@@ -130,10 +136,15 @@ lang::Value field_value(const OpenTable& t, int field, const std::uint8_t* recor
 
 void fields_to_variables(OpenTable& t) {
   lang::VariableArea& area = lang::variables();
+  const bool dbase = t.file->kind() == TableKind::dbase;
   for (FieldBinding& b : t.fields) {
-    const lang::Value v = field_value(t, b.field, t.record.data());
-    if (v.is_number()) area.store_number(b.variable, v.num, b.slot);
-    else area.store_string(b.variable, v.text, b.slot);
+    if (b.numeric) {
+      area.store_number(b.variable, *field_num(b.descriptor, t.record.data(), t.length()), b.slot);
+    } else {
+      const std::string text = dbase ? static_cast<DbfTable&>(*t.file).text(t.record.data(), b.field)
+                                     : field_text(b.descriptor, t.record.data(), t.length());
+      area.store_string(b.variable, text, b.slot);
+    }
   }
   t.deleted = t.file->is_deleted(t.record.data());
   area.store_logical(t.deleted_variable, t.deleted);
@@ -141,12 +152,11 @@ void fields_to_variables(OpenTable& t) {
 
 void variables_to_fields(OpenTable& t, std::vector<std::uint8_t>& record) {
   lang::VariableArea& area = lang::variables();
-  const Structure& s = t.file->structure();
   std::vector<std::uint8_t> out(record);
   for (FieldBinding& b : t.fields) {
     const lang::Lookup r = area.find(b.variable, b.slot);
     if (!r.found) continue;
-    const Field f = s.field(b.field);
+    const Field& f = b.descriptor;
     lang::Value v;
     if (r.type == lang::VarType::number) v = lang::Value::of(area.number_at(r.value));
     else if (r.type == lang::VarType::string) v = lang::Value::of_text(std::string(area.string_at(r.value)));
@@ -156,7 +166,7 @@ void variables_to_fields(OpenTable& t, std::vector<std::uint8_t>& record) {
       static_cast<DbfTable&>(*t.file).set_text(out.data(), b.field, v.is_number() ? lang::number_text(v.num) : v.text);
       continue;
     }
-    if (is_numeric_field(f, t.length())) {
+    if (b.numeric) {
       if (!v.is_number() || !set_field_num(f, out.data(), t.length(), v.num)) raise_error(kErrDoesNotFit, b.variable);
       continue;
     }

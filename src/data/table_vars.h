@@ -24,6 +24,8 @@ enum class OpenMode : int { read = 1, write = 2, read_write = 3 };
 
 struct FieldBinding {
   int field = 0;              // index in the structure
+  Field descriptor;
+  bool numeric = false;       // held as a number (else as text)
   std::string variable;       // "table.field"
   lang::VarSlot slot;
 };
