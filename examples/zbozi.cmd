@@ -1,6 +1,6 @@
 .; Table access: a small goods table. Opens (and creates) it, appends three records, lists
 .; them, finds one by a condition, updates it under the record lock and closes the table.
-.; Start it with ./run.sh zbozi (drive C: is this folder); zbozi.rda is made here.
+.; Start it with ./run.sh --drive C=$PWD/examples zbozi 'C:\'; zbozi.rda is made in examples/.
 .okno(2,4,18,66,31,2,"Goods",16)
 _openrw z, "zbozi.rda", "zbozi.rdf"
 .if($stav > 0) .goto .list
