@@ -98,7 +98,7 @@ const fs::path& work_dir() {
     // The same with the locks off: one user's tables (not shared, no record locks).
     std::ofstream(d / "alone.cmd") << "_mode 8\n" << kTelun << "_mode 10\n";
     std::ofstream(d / "bench.py") << kPython;
-    lang::register_statement_families();
+    lang::open_statement_machine();
     data::register_table_statements();
     lang::set_number_format(4, false);
     return d;

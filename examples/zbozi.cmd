@@ -2,7 +2,7 @@
 .; them, finds one by a condition, updates it under the record lock and closes the table.
 .; Start it with ./run.sh --drive C=$PWD/examples zbozi 'C:\'; zbozi.rda is made in examples/.
 .okno(2,4,18,66,31,2,"Goods",16)
-_openrw z, "zbozi.rda", "zbozi.rdf"
+_openrw z, "C:\zbozi.rda", "C:\zbozi.rdf"
 .if($stav > 0) .goto .list
 .; Append: fields are set by name, _write 0 adds the record.
 .sets z.nazev = "apples"

@@ -18,6 +18,7 @@
 #include "lang/value/system_vars.h"
 #include "lang/value/variables.h"
 #include "lang/vm/dispatch.h"
+#include "lang/vm/registry.h"
 #include "lang/vm/interpreter.h"
 #include "lang/vm/run_error.h"
 #include "platform/host.h"
@@ -95,8 +96,10 @@ void after_write(OpenTable& t) {
 
 // ---- open, close, list ----
 
-OpenMode mode_of(std::uint8_t code) {
-  return code == 2 ? OpenMode::read : code == 3 ? OpenMode::write : OpenMode::read_write;
+OpenMode mode_of(const Statement& st) {
+  if (lang::is_command(st, lang::Kw::file_openr)) return OpenMode::read;
+  if (lang::is_command(st, lang::Kw::file_openw)) return OpenMode::write;
+  return OpenMode::read_write;
 }
 
 int program_level(Interpreter& it) { return static_cast<int>(it.levels.size()) - 1; }
@@ -108,7 +111,7 @@ Outcome stmt_open(Interpreter& it, Statement& st) {
   const std::string file = lang::eval_string(st.text, st.pos);
   std::string structure;
   if (take(st, ',')) structure = host_name(lang::eval_string(st.text, st.pos));
-  OpenTable& t = open_table(name, host_name(file), mode_of(st.code == 51 ? 4 : st.code), structure, program_level(it));
+  OpenTable& t = open_table(name, host_name(file), mode_of(st), structure, program_level(it));
   set_status(t, true);
   return Outcome::next;
 }
@@ -321,7 +324,7 @@ bool find_record(OpenTable& t, Statement& st, bool from_start) {
 
 Outcome stmt_find(Interpreter&, Statement& st) {
   OpenTable& t = table_argument(st);
-  set_status(t, find_record(t, st, (st.cls == 13 && st.code == 26) || (st.cls == 20 && st.code == 54)));
+  set_status(t, find_record(t, st, lang::is_command(st, lang::Kw::file_search) || lang::is_command(st, lang::Kw::sa)));
   return Outcome::line_done;
 }
 
@@ -542,19 +545,18 @@ Outcome stmt_mode(Interpreter&, Statement& st) {
 // _mode6 [0]: flushed writes on (off with 0).
 Outcome stmt_mode_switch(Interpreter&, Statement& st) {
   auto& s = settings();
-  switch (st.code) {
-    case 48: s.network_mode = true; break;
-    case 49: s.network_mode = false; break;
-    case 50: s.always_lock = true; break;
-    case 54: s.always_lock = false; break;
-    default: s.flush_writes = at_end(st) || lang::integer_at(st.text, st.pos) != 0; break;
-  }
+  if (lang::is_command(st, lang::Kw::file_mode2) || lang::is_command(st, lang::Kw::file_mode3))
+    s.network_mode = lang::is_command(st, lang::Kw::file_mode2);
+  else if (lang::is_command(st, lang::Kw::file_mode4) || lang::is_command(st, lang::Kw::file_mode5))
+    s.always_lock = lang::is_command(st, lang::Kw::file_mode4);
+  else
+    s.flush_writes = at_end(st) || lang::integer_at(st.text, st.pos) != 0;
   lang::set_system_int(lang::sv_exstat, mode_bits());
   return Outcome::next;
 }
 
 Outcome stmt_rda_format(Interpreter&, Statement& st) {
-  settings().new_rda = st.code == 56;
+  settings().new_rda = lang::is_command(st, lang::Kw::newrda);
   return Outcome::next;
 }
 
@@ -596,7 +598,7 @@ Outcome short_append(Interpreter&, Statement& st) {
 // .er t: the current record marked deleted and written; .de t: restored.
 Outcome short_delete(Interpreter&, Statement& st) {
   OpenTable& t = table_argument(st);
-  lang::variables().store_logical(t.deleted_variable, st.code == 42);
+  lang::variables().store_logical(t.deleted_variable, lang::is_command(st, lang::Kw::er));
   set_status(t, write_record(t, -1));
   return Outcome::next;
 }
@@ -618,66 +620,79 @@ void notice(int number, const std::string& name) {
 
 }  // namespace
 
-void register_table_statements() {
-  using lang::set_handler;
-  set_handler(13, 2, stmt_open);     // _openr
-  set_handler(13, 3, stmt_open);     // _openw
-  set_handler(13, 4, stmt_open);     // _openrw
-  set_handler(13, 51, stmt_open);    // _openc
-  set_handler(13, 5, stmt_read);
-  set_handler(13, 6, stmt_write);
-  set_handler(13, 40, stmt_write);   // _writes
-  set_handler(13, 7, stmt_rewind);
-  set_handler(13, 8, stmt_list);
-  set_handler(13, 9, stmt_close);
-  set_handler(13, 52, stmt_close);   // _closec
-  set_handler(13, 53, stmt_listc);
-  set_handler(13, 10, stmt_find);
-  set_handler(13, 26, stmt_find);    // _search
-  set_handler(13, 11, stmt_mode);
-  for (const int code : {47, 48, 49, 50, 54}) set_handler(13, code, stmt_mode_switch);
-  set_handler(13, 12, stmt_move);
-  set_handler(13, 25, stmt_null);
-  set_handler(13, 27, stmt_savebig);
-  set_handler(13, 28, stmt_loadbig);
-  set_handler(13, 30, stmt_cstat);
-  set_handler(13, 41, stmt_lock);
-  set_handler(13, 42, stmt_unlock);
-  set_handler(13, 43, stmt_findrec);
-  set_handler(13, 44, stmt_test);
-  set_handler(13, 55, stmt_insert);
-  set_handler(13, 56, stmt_refr);
-  set_handler(1, 55, stmt_rda_format);  // .oldrda
-  set_handler(1, 56, stmt_rda_format);  // .newrda
+namespace {
 
-  set_handler(20, 40, short_read_next);      // .rd = .vs
-  set_handler(20, 41, stmt_close);           // .cl
-  set_handler(20, 42, short_delete);         // .er
-  set_handler(20, 43, stmt_read);            // .dr
-  set_handler(20, 44, short_read_first);     // .rda = .vsa
-  set_handler(20, 45, stmt_rewind);          // .bf
-  set_handler(20, 46, stmt_cstat);           // .cf
-  set_handler(20, 47, short_read_next);      // .vsn
-  set_handler(20, 48, short_read_previous);  // .vsna
-  set_handler(20, 49, stmt_write);           // .ee
-  set_handler(20, 50, short_delete);         // .de
-  set_handler(20, 51, stmt_null);            // .ba
-  set_handler(20, 52, stmt_move);            // .gta
-  set_handler(20, 53, stmt_refr);            // .br
-  set_handler(20, 54, stmt_find);            // .sa (from the first record, as _search)
-  set_handler(20, 55, stmt_lock);            // .lo
-  set_handler(20, 56, stmt_unlock);          // .rl
-  set_handler(20, 57, short_append);         // .at
-  set_handler(20, 58, stmt_test);            // .con
-  set_handler(20, 59, stmt_find);            // .fnd
-  set_handler(20, 60, short_read_last);      // .ef
-  set_handler(20, 61, short_read_previous);  // .bp
-  set_handler(20, 62, stmt_insert);          // .bi
-  set_handler(20, 63, short_lock_refresh);   // .lr
+constexpr lang::StatementEntry kStatements[] = {
+    {lang::Kw::file_openr, stmt_open},
+    {lang::Kw::file_openw, stmt_open},
+    {lang::Kw::file_openrw, stmt_open},
+    {lang::Kw::file_openc, stmt_open},
+    {lang::Kw::file_read, stmt_read},
+    {lang::Kw::file_write, stmt_write},
+    {lang::Kw::file_writes, stmt_write},
+    {lang::Kw::file_rewind, stmt_rewind},
+    {lang::Kw::file_list, stmt_list},
+    {lang::Kw::file_close, stmt_close},
+    {lang::Kw::file_closec, stmt_close},
+    {lang::Kw::file_listc, stmt_listc},
+    {lang::Kw::file_find, stmt_find},
+    {lang::Kw::file_search, stmt_find},
+    {lang::Kw::file_mode, stmt_mode},
+    {lang::Kw::file_mode2, stmt_mode_switch},
+    {lang::Kw::file_mode3, stmt_mode_switch},
+    {lang::Kw::file_mode4, stmt_mode_switch},
+    {lang::Kw::file_mode5, stmt_mode_switch},
+    {lang::Kw::file_mode6, stmt_mode_switch},
+    {lang::Kw::file_move, stmt_move},
+    {lang::Kw::file_null, stmt_null},
+    {lang::Kw::file_savebig, stmt_savebig},
+    {lang::Kw::file_loadbig, stmt_loadbig},
+    {lang::Kw::file_cstat, stmt_cstat},
+    {lang::Kw::file_lock, stmt_lock},
+    {lang::Kw::file_unlock, stmt_unlock},
+    {lang::Kw::file_findrec, stmt_findrec},
+    {lang::Kw::file_test, stmt_test},
+    {lang::Kw::file_insert, stmt_insert},
+    {lang::Kw::file_refr, stmt_refr},
+    {lang::Kw::oldrda, stmt_rda_format},
+    {lang::Kw::newrda, stmt_rda_format},
+    // The short forms.
+    {lang::Kw::rd, short_read_next},
+    {lang::Kw::vsn, short_read_next},
+    {lang::Kw::cl, stmt_close},
+    {lang::Kw::er, short_delete},
+    {lang::Kw::de, short_delete},
+    {lang::Kw::dr, stmt_read},
+    {lang::Kw::rda, short_read_first},
+    {lang::Kw::ef, short_read_last},
+    {lang::Kw::vsna, short_read_previous},
+    {lang::Kw::bp, short_read_previous},
+    {lang::Kw::bf, stmt_rewind},
+    {lang::Kw::cf, stmt_cstat},
+    {lang::Kw::con, stmt_test},
+    {lang::Kw::ee, stmt_write},
+    {lang::Kw::at, short_append},
+    {lang::Kw::bi, stmt_insert},
+    {lang::Kw::ba, stmt_null},
+    {lang::Kw::gta, stmt_move},
+    {lang::Kw::br, stmt_refr},
+    {lang::Kw::sa, stmt_find},
+    {lang::Kw::fnd, stmt_find},
+    {lang::Kw::lo, stmt_lock},
+    {lang::Kw::lr, short_lock_refresh},
+    {lang::Kw::rl, stmt_unlock},
+};
 
+void setup() {
   lang::add_level_end_listener([](int level) { close_tables_from(level); });
   settings().lock_notice = notice;
   settings().status_line = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
 }
+
+const lang::Tables kTableTables{.statements = kStatements, .setup = setup};
+
+}  // namespace
+
+void register_table_statements() { lang::open_tables(kTableTables); }
 
 }  // namespace telun::data

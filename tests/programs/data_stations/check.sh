@@ -4,7 +4,7 @@
 # station killed while it rewrites leaves no lock behind.
 set -euo pipefail
 [ "$MODE" = source ] || exit 0
-run() { timeout 240 "$WINTELUN" --headless --drive C="$PWD" --screen-out /dev/null "$@"; }
+run() { timeout 240 "$WINTELUN" --headless --drive C="$PWD" --screen-out "screen-$1.txt" "$@"; }
 pids=()
 for k in 1 2 3 4 5 6 7 8; do
   sed "s/STATION/$k/g" station.cmd > "st$k.cmd"
@@ -19,7 +19,7 @@ python3 verify.py stanice.rda > result.txt
 diff result.expected result.txt
 "$WINTELUN" --table-info stanice.rda > /dev/null
 
-"$WINTELUN" --headless --drive C="$PWD" --screen-out /dev/null killed & victim=$!
+"$WINTELUN" --headless --drive C="$PWD" --screen-out screen-killed.txt killed & victim=$!
 trap 'kill -9 "$victim" 2>/dev/null || true' EXIT
 sleep 2
 kill -9 "$victim"
