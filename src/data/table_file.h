@@ -31,6 +31,7 @@ struct CreateOptions {
   ScrambleMode scramble = ScrambleMode::none;  // configured_key needs settings().table_key_set
   std::vector<std::uint8_t> trailer = {};  // sort key block or extension table (zeros when empty)
   int code_page = 0;
+  bool headerless = false;          // a file of records only, whatever the structure (.oldrda)
 };
 
 struct OpenOptions {

@@ -223,6 +223,7 @@ bool write_record(OpenTable& t, std::int64_t n) {
   if (lock_now) lock_record(*t.file, n);
   int status = 0;
   try {
+    if (lock_now) t.file->read_header();  // the record is compared as it is in the file now
     std::uint8_t* previous = !held && t.have_copy && t.current == number ? t.read_copy.data() : nullptr;
     status = t.file->write(number, record.data(), previous);
   } catch (...) {
@@ -432,6 +433,8 @@ Outcome stmt_lock(Interpreter&, Statement& st) {
     t.locked = !verify_only;
     t.locked_record = t.current;
     taken.push_back(&t);
+    // The header read again checks the change map: cached blocks that others wrote are dropped.
+    t.file->read_header();
     std::vector<std::uint8_t> now(t.length());
     if (t.file->read(t.current, now.data()) == kRecordMissing) {
       status = 2;

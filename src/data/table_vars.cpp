@@ -98,9 +98,10 @@ std::unique_ptr<TableFile> open_file(const std::string& host_path, OpenMode mode
     }
   }
   if (mode == OpenMode::read) raise_error(44, host_path);
-  Structure s = given ? given->structure : load_structure(host_path, search_dirs()).structure;
-  if (!settings().new_rda && s.directory_levels() == 0) s.set_word(hw::kFlags, s.flags() | sf::kForeign);
+  const Structure s = given ? given->structure : load_structure(host_path, search_dirs()).structure;
   CreateOptions create;
+  // .oldrda: new fixed-length tables are files of records only.
+  create.headerless = !settings().new_rda && s.directory_levels() == 0;
   create.network = options.network;
   // Shared tables get a change map, by which every station may cache their blocks.
   create.change_map = settings().always_lock || (settings().network_mode && settings().change_map);
@@ -110,7 +111,7 @@ std::unique_ptr<TableFile> open_file(const std::string& host_path, OpenMode mode
     return TableFile::create(host_path, s, create);
   }
   TableFile::create(host_path, s, create)->close();
-  return TableFile::open(host_path, s.flags() & sf::kForeign ? &s : nullptr, options);
+  return TableFile::open(host_path, create.headerless || (s.flags() & sf::kForeign) ? &s : nullptr, options);
 }
 
 void set_deleted_bit(const OpenTable& t, std::uint8_t* record, bool deleted) {
