@@ -161,6 +161,7 @@ void BM_RecordLayer(benchmark::State& state) {
     for (int j = 1; j <= kUpdates; ++j) {
       t->read(j * 10, r.data());
       data::lock_record(*t, j * 10);
+      t->read_header();  // the change map: what other stations wrote is read again
       t->read(j * 10, copy.data());
       if (copy != r) state.SkipWithError("changed");
       const lang::Num p = *data::field_num(pocet, r.data(), len);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "data/field_numbers.h"
 #include "data/structure.h"
 #include "lang/value/letters.h"
 #include "lang/value/number.h"
@@ -26,7 +27,8 @@ class TableCondition::Fields final : public lang::FieldResolver {
       u.offset = static_cast<std::uint32_t>(c_.view_.size());
       const lang::Value sample = field_value(c_.table_, b.field, c_.table_.record.data());
       u.number = sample.is_number();
-      const Field f = c_.table_.file->structure().field(b.field);
+      const Field& f = b.descriptor;
+      u.descriptor = f;
       u.length = u.number ? static_cast<std::uint32_t>(lang::number_format().size())
                           : std::max<std::uint32_t>(1, std::max<std::uint32_t>(f.width, f.size));
       c_.view_.resize(c_.view_.size() + u.length);
@@ -65,11 +67,12 @@ TableCondition::TableCondition(OpenTable& table, std::string_view text, std::siz
 
 bool TableCondition::matches(const std::uint8_t* record) {
   for (const Used& u : used_) {
-    const lang::Value v = field_value(table_, u.field, record);
     std::uint8_t* at = view_.data() + u.offset;
     if (u.number) {
-      lang::encode_bytes(v.is_number() ? v.num : lang::Num::integer(0), at);
+      const auto n = field_num(u.descriptor, record, table_.length());
+      lang::encode_bytes(n ? *n : lang::Num::integer(0), at);
     } else {
+      const lang::Value v = field_value(table_, u.field, record);
       std::memset(at, ' ', u.length);
       std::memcpy(at, v.text.data(), std::min<std::size_t>(v.text.size(), u.length));
     }

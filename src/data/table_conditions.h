@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/structure.h"
 #include "data/table_vars.h"
 #include "lang/value/record_conditions.h"
 
@@ -21,6 +22,7 @@ class TableCondition {
  private:
   struct Used {
     int field = 0;
+    Field descriptor;
     std::uint32_t offset = 0;  // in the view
     std::uint32_t length = 0;
     bool number = false;

@@ -3,6 +3,7 @@
 #include "data/table_io.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -113,6 +114,8 @@ void TableIO::check_changes(bool force) {
     drop_cache();
     return;
   }
+  // Mostly nothing changed: the counters as stored equal the copy byte for byte.
+  if (std::endian::native == std::endian::little && std::memcmp(raw, map_copy_.data(), sizeof raw) == 0) return;
   for (int i = 0; i < kChangeMapCounters; ++i) {
     const std::uint16_t c = get16(raw + 2 * i);
     if (c != map_copy_[i]) {

@@ -148,7 +148,13 @@ void fields_to_variables(OpenTable& t) {
     }
   }
   t.deleted = t.file->is_deleted(t.record.data());
-  area.store_logical(t.deleted_variable, t.deleted);
+  const lang::Lookup del = area.find(t.deleted_variable, t.deleted_slot);
+  if (del.found && del.type == lang::VarType::logical) {
+    area.data()[del.value] = t.deleted ? 'y' : 'n';
+    if (area.on_store) area.on_store(t.deleted_variable);
+  } else {
+    area.store_logical(t.deleted_variable, t.deleted);
+  }
 }
 
 void variables_to_fields(OpenTable& t, std::vector<std::uint8_t>& record) {
@@ -175,7 +181,7 @@ void variables_to_fields(OpenTable& t, std::vector<std::uint8_t>& record) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (text.size() > field_bytes(f) || !set_text(f, out.data(), t.length(), text)) raise_error(kErrDoesNotFit, b.variable);
   }
-  const lang::Lookup del = area.find(t.deleted_variable);
+  const lang::Lookup del = area.find(t.deleted_variable, t.deleted_slot);
   if (del.found && del.type == lang::VarType::logical) set_deleted_bit(t, out.data(), area.logical_at(del.value));
   record.swap(out);
 }

@@ -45,6 +45,7 @@ struct OpenTable {
   bool takes_locks = false;
   std::vector<FieldBinding> fields;
   std::string deleted_variable;         // "table.#del"
+  lang::VarSlot deleted_slot;
 
   bool can_read() const { return mode != OpenMode::write; }
   std::uint32_t length() const { return file->record_length(); }
