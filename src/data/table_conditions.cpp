@@ -25,9 +25,8 @@ class TableCondition::Fields final : public lang::FieldResolver {
       Used u;
       u.field = b.field;
       u.offset = static_cast<std::uint32_t>(c_.view_.size());
-      const lang::Value sample = field_value(c_.table_, b.field, c_.table_.record.data());
-      u.number = sample.is_number();
       const Field& f = b.descriptor;
+      u.number = c_.table_.file->kind() == TableKind::dbase ? dbase_number(f) : b.numeric;
       u.descriptor = f;
       u.length = u.number ? static_cast<std::uint32_t>(lang::number_format().size())
                           : std::max<std::uint32_t>(1, std::max<std::uint32_t>(f.width, f.size));
@@ -68,7 +67,10 @@ TableCondition::TableCondition(OpenTable& table, std::string_view text, std::siz
 bool TableCondition::matches(const std::uint8_t* record) {
   for (const Used& u : used_) {
     std::uint8_t* at = view_.data() + u.offset;
-    if (u.number) {
+    if (u.number && table_.file->kind() == TableKind::dbase) {
+      const lang::Value v = field_value(table_, u.field, record);
+      lang::encode_bytes(v.is_number() ? v.num : lang::Num::integer(0), at);
+    } else if (u.number) {
       const auto n = field_num(u.descriptor, record, table_.length());
       lang::encode_bytes(n ? *n : lang::Num::integer(0), at);
     } else {

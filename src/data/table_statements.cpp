@@ -359,23 +359,6 @@ Outcome stmt_null(Interpreter&, Statement& st) {
   return Outcome::next;
 }
 
-// Text to a number for a numeric field: digits with a sign and decimal places.
-bool number_from_text(const std::string& text, lang::Num& out) {
-  std::size_t pos = 0;
-  while (pos < text.size() && text[pos] == ' ') ++pos;
-  if (pos == text.size()) {
-    out = lang::Num::integer(0);
-    return true;
-  }
-  try {
-    out = lang::eval_number(text, pos);
-  } catch (const RunError&) {
-    return false;
-  }
-  while (pos < text.size() && text[pos] == ' ') ++pos;
-  return pos == text.size();
-}
-
 // _move t, u: the fields of u's record into t's, by name, converted.
 Outcome stmt_move(Interpreter&, Statement& st) {
   OpenTable& to = table_argument(st);
@@ -397,7 +380,7 @@ Outcome stmt_move(Interpreter&, Statement& st) {
         const std::string text(area.string_at(r.value));
         lang::Num n;
         if (!target.is_number()) area.store_string(b.variable, text);
-        else if (number_from_text(text, n)) area.store_number(b.variable, n);
+        else if (number_of_text(text, n)) area.store_number(b.variable, n);
         else raise_error(kErrDoesNotFit, b.variable);
       }
       break;

@@ -11,6 +11,7 @@
 #include "data/lock_manager.h"
 #include "data/structure_loader.h"
 #include "data/table_settings.h"
+#include "lang/value/decimal.h"
 #include "lang/value/expr_value.h"
 #include "lang/value/letters.h"
 #include "platform/os/files.h"
@@ -127,10 +128,32 @@ void set_deleted_bit(const OpenTable& t, std::uint8_t* record, bool deleted) {
 
 }  // namespace
 
+bool dbase_number(const Field& f) { return f.type == 2 && f.subtype == 2; }
+
+bool number_of_text(const std::string& text, lang::Num& out) {
+  std::size_t pos = 0;
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  if (pos == text.size()) {
+    out = lang::Num::integer(0);
+    return true;
+  }
+  try {
+    out = lang::eval_number(text, pos);
+  } catch (const RunError&) {
+    return false;
+  }
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  return pos == text.size();
+}
+
 lang::Value field_value(const OpenTable& t, int field, const std::uint8_t* record) {
   const Field f = t.file->structure().field(field);
-  if (t.file->kind() == TableKind::dbase)
-    return lang::Value::of_text(static_cast<DbfTable&>(*t.file).text(record, field));
+  if (t.file->kind() == TableKind::dbase) {
+    std::string text = static_cast<DbfTable&>(*t.file).text(record, field);
+    lang::Num n;
+    if (dbase_number(f) && number_of_text(text, n)) return lang::Value::of(n);
+    return lang::Value::of_text(std::move(text));
+  }
   if (auto n = field_num(f, record, t.length())) return lang::Value::of(*n);
   return lang::Value::of_text(field_text(f, record, t.length()));
 }
@@ -139,11 +162,14 @@ void fields_to_variables(OpenTable& t) {
   lang::VariableArea& area = lang::variables();
   const bool dbase = t.file->kind() == TableKind::dbase;
   for (FieldBinding& b : t.fields) {
-    if (b.numeric) {
+    if (dbase) {
+      const lang::Value v = field_value(t, b.field, t.record.data());
+      if (v.is_number()) area.store_number(b.variable, v.num, b.slot);
+      else area.store_string(b.variable, v.text, b.slot);
+    } else if (b.numeric) {
       area.store_number(b.variable, *field_num(b.descriptor, t.record.data(), t.length()), b.slot);
     } else {
-      const std::string text = dbase ? static_cast<DbfTable&>(*t.file).text(t.record.data(), b.field)
-                                     : field_text(b.descriptor, t.record.data(), t.length());
+      const std::string text = field_text(b.descriptor, t.record.data(), t.length());
       area.store_string(b.variable, text, b.slot);
     }
   }
@@ -170,7 +196,10 @@ void variables_to_fields(OpenTable& t, std::vector<std::uint8_t>& record) {
     else if (r.type == lang::VarType::logical) v = lang::Value::of_text(area.logical_at(r.value) ? "y" : "n");
     else raise_error(kErrDoesNotFit, b.variable);
     if (t.file->kind() == TableKind::dbase) {
-      static_cast<DbfTable&>(*t.file).set_text(out.data(), b.field, v.is_number() ? lang::number_text(v.num) : v.text);
+      // A number goes in with the field's decimal places.
+      const std::string text = !v.is_number() ? v.text
+                               : lang::number_text(dbase_number(f) ? lang::rescale(v.num, f.decimals) : v.num);
+      static_cast<DbfTable&>(*t.file).set_text(out.data(), b.field, text);
       continue;
     }
     if (b.numeric) {

@@ -68,6 +68,10 @@ std::vector<OpenTable*> open_tables();
 // not fit, nothing changed then).
 void fields_to_variables(OpenTable& t);
 void variables_to_fields(OpenTable& t, std::vector<std::uint8_t>& record);
+// Text to a number: digits with a sign and decimal places, blanks around (all blank: 0).
+bool number_of_text(const std::string& text, lang::Num& out);
+// A dBase numeric field (its text is a number).
+bool dbase_number(const Field& f);
 // A field's value as the language holds it (number, text or logical).
 lang::Value field_value(const OpenTable& t, int field, const std::uint8_t* record);
 

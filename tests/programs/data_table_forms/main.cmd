@@ -101,4 +101,15 @@ _openr d, "vadna.rda"
 _read d, 1
 .bad:
 .write 1 "damaged: " + $filerr
+.; A dBase table: numbers keep their places, conditions compare them as numbers.
+_openrw d, "cena.dbf", "cena.rdf"
+.sets d.nazev = "jablka"
+.setn d.cena = 12.5
+_write d, 0
+.sets d.nazev = "hrusky"
+.setn d.cena = 3
+_write d, 0
+_search d (cena > 5)
+.write 1 "dBase: " + $nul + " " + d.nazev | " " + d.cena + " of " + $stav
+.cl d
 .close 1
