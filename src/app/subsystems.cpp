@@ -4,6 +4,7 @@
 
 #include "data/computed_items.h"
 #include "data/table_info.h"
+#include "data/table_statements.h"
 #include "input/key_reader.h"
 #include "lang/vm/dispatch.h"
 #include "lang/vm/interactive.h"
@@ -54,6 +55,7 @@ constexpr void (*kOpenTables[])() = {
     lang::register_key_statements, // keys, mouse, macros, key settings
     lang::install_key_services,    // the key reader's accents, pick list and global keys
     data::install_computed_items,  // computed items of table structures
+    data::register_table_statements,  // table access: tables, records, locks
 };
 
 }  // namespace

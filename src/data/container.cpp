@@ -92,4 +92,19 @@ bool publish_member(os::File& file, int member, std::int64_t base) {
   return file.write_at(12 + 4 * member, slot, 4);
 }
 
+std::vector<int> container_members(const std::string& host_path) {
+  std::vector<int> out;
+  os::File f;
+  std::uint8_t prefix[12];
+  if (!f.open(host_path, os::OpenMode::read) || f.read_at(0, prefix, 12) != 12) return out;
+  const std::uint32_t marker = get32(prefix);
+  if (marker != kContainerMarker && marker != kContainerMapMarker) return out;
+  const int slots = get16(prefix + 8);
+  std::vector<std::uint8_t> table(4 * std::size_t(slots));
+  if (f.read_at(12, table.data(), table.size()) != long(table.size())) return out;
+  for (int i = 0; i < slots; ++i)
+    if (get32(table.data() + 4 * i)) out.push_back(i);
+  return out;
+}
+
 }  // namespace telun::data

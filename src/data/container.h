@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/os/files.h"
 
@@ -35,5 +36,7 @@ std::int64_t member_limit(os::File& file, std::int64_t base);
 // a file that is not a container and 254 for a member number outside the slots.
 std::int64_t reserve_member(os::File& file, int member, const std::string& name);
 bool publish_member(os::File& file, int member, std::int64_t base);
+// The numbers of the members a container file holds (none when it is no container).
+std::vector<int> container_members(const std::string& host_path);
 
 }  // namespace telun::data

@@ -1,4 +1,5 @@
 // container_table.cpp — creating, opening and growing members of table containers.
+#include "data/lock_manager.h"
 #include "data/container_table.h"
 
 #include "data/headerless_table.h"
@@ -49,7 +50,7 @@ void ContainerMemberTable::reserve(const std::string& container, int member) {
 void ContainerMemberTable::publish(int member) {
   os::File* f = io_.file();
   const bool ok = io_.flush() && publish_member(*f, member, io_.base());
-  f->unlock(0, 12);
+  unlock_region(f, 0, 12);
   prefix_locked_ = false;
   if (!ok) fail(326);
 }
@@ -100,7 +101,7 @@ void ContainerMemberTable::release() {
   if (file_number_ < 0) return;
   unlock_header();
   if (prefix_locked_) {
-    io_.file()->unlock(0, 12);
+    unlock_region(io_.file(), 0, 12);
     prefix_locked_ = false;
   }
   RdaTable::release();

@@ -1,4 +1,5 @@
 // dbase_table.cpp — opening, creating, reading and appending ".dbf" tables and their memos.
+#include "data/lock_manager.h"
 #include "data/dbase_table.h"
 
 #include <algorithm>
@@ -151,7 +152,7 @@ void DbfTable::lock_header() {
 
 void DbfTable::unlock_header() {
   if (!header_locked_) return;
-  io_.file()->unlock(kHeaderLockByte, 1);
+  unlock_region(io_.file(), kHeaderLockByte, 1);
   header_locked_ = false;
 }
 

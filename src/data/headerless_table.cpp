@@ -1,4 +1,5 @@
 // headerless_table.cpp — counting, appending and closing headerless files.
+#include "data/lock_manager.h"
 #include "data/headerless_table.h"
 
 #include <algorithm>
@@ -138,7 +139,7 @@ std::uint32_t HeaderlessTable::append_record(std::uint8_t* buffer, std::uint32_t
     pos = record_position(n);
     lock_waiting(io_.base() + pos, std::int64_t(span));
     if (count() + 1 == n) break;
-    f->unlock(io_.base() + pos, std::int64_t(span));
+    unlock_region(f, io_.base() + pos, std::int64_t(span));
   }
   const std::uint16_t checksum_before = header_.table_checksum;
   if (checksums_) header_.table_checksum = std::uint16_t(header_.table_checksum + stamp_checksum(buffer, checksum_word_));
@@ -152,7 +153,7 @@ std::uint32_t HeaderlessTable::append_record(std::uint8_t* buffer, std::uint32_t
   if (has_trailer_) out.insert(out.end(), trailer_.begin(), trailer_.end());  // the trailer stays last
   const bool ok = io_.write(pos, out.data(), plain_from) &&
                   io_.write_plain(pos + std::int64_t(plain_from), out.data() + plain_from, out.size() - plain_from);
-  f->unlock(io_.base() + pos, std::int64_t(span));
+  unlock_region(f, io_.base() + pos, std::int64_t(span));
   if (!ok) {
     header_.table_checksum = checksum_before;
     fail(47);

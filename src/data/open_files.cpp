@@ -1,4 +1,5 @@
 // open_files.cpp — the open-file table, its name checks and open retries.
+#include "data/lock_manager.h"
 #include "data/open_files.h"
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include "data/table_settings.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
+#include "platform/os/text.h"
 
 namespace telun::data {
 namespace {
@@ -65,6 +67,17 @@ bool open_with_retries(os::File& f, const std::string& path, os::OpenMode mode, 
   return false;
 }
 
+int same_file(Table& t, const os::File& f, FileAccess access) {
+  std::uint64_t device = 0, inode = 0, d = 0, i = 0;
+  if (!f.identity(device, inode)) return -1;
+  for (std::size_t k = 0; k < t.entries.size(); ++k) {
+    Entry* e = t.entries[k].get();
+    if (e && e->file.identity(d, i) && d == device && i == inode && (access == FileAccess::read || e->writable))
+      return int(k);
+  }
+  return -1;
+}
+
 }  // namespace
 
 int open_shared(const std::string& host_path, FileAccess access, int& error, const std::string& program_name) {
@@ -114,6 +127,14 @@ int open_shared(const std::string& host_path, FileAccess access, int& error, con
     } else {
       return -1;
     }
+    // The same file under another name (a link, another spelling of the path) shares the entry,
+    // so that its locks are counted together.
+    index = same_file(t, e->file, access);
+    if (index >= 0) {
+      ++t.entries[index]->uses;
+      t.handles[slot] = Handle{index, 0};
+      return slot;
+    }
     for (std::size_t i = 0; i < t.entries.size() && index < 0; ++i)
       if (!t.entries[i]) index = int(i);
     if (index < 0) {
@@ -132,7 +153,11 @@ void close_shared(int handle) {
   std::lock_guard lock(t.mutex);
   if (handle < 0 || handle >= kMaxOpenHandles || t.handles[handle].entry < 0) return;
   auto& e = t.entries[t.handles[handle].entry];
-  if (--e->uses == 0) e.reset();
+  if (--e->uses == 0) {
+    if (forget_file(&e->file) && settings().status_line)
+      settings().status_line(os::utf8_to_internal("Ještě uzamčeno ") + e->name);
+    e.reset();
+  }
   t.handles[handle] = Handle{};
 }
 

@@ -1,5 +1,6 @@
 // rda_table.cpp — creating, opening and closing ".rda" tables, their header and its lock,
 // appends, and the records of variable-length tables.
+#include "data/lock_manager.h"
 #include "data/rda_table.h"
 
 #include <algorithm>
@@ -243,7 +244,7 @@ void RdaTable::lock_header() {
 void RdaTable::unlock_header() {
   if (!header_locked_) return;
   set_header_owner(io_.file(), io_.base(), nullptr);
-  io_.file()->unlock(io_.base() + kHeaderLockByte, 1);
+  unlock_region(io_.file(), io_.base() + kHeaderLockByte, 1);
   header_locked_ = false;
 }
 

@@ -1,5 +1,6 @@
 // stored_table.cpp — the open file of a table, and reading, rewriting and deleting records
 // with their checksums, system fields and journal.
+#include "data/lock_manager.h"
 #include "data/stored_table.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ void StoredTable::setup_cache() { io_.configure_cache(network_, true); }
 void StoredTable::lock_waiting(std::int64_t offset, std::int64_t length) {
   os::File* f = io_.file();
   const std::int64_t deadline = os::monotonic_ms() + settings().lock_wait_ms;
-  while (!f->lock(offset, length)) {
+  while (lock_region(f, offset, length) != 0) {
     if (os::monotonic_ms() > deadline) fail(28);
     os::sleep_ms(1);
   }

@@ -17,6 +17,8 @@ class StoredTable : public TableFile {
   void set_deleted(std::uint32_t n, bool deleted) override;
   bool is_deleted(const std::uint8_t* record) const override;
   bool checksum_fails(const std::uint8_t* record) const override;
+  os::File* os_file() const override { return io_.file(); }
+  std::int64_t base() const override { return io_.base(); }
 
  protected:
   // Takes the name and structure of a new table; raises 264 for a structure no table can

@@ -43,7 +43,7 @@ std::unique_ptr<TableFile> open_table_file(const std::string& path, const Struct
 
 std::unique_ptr<TableFile> create_table_file(const std::string& path, const Structure& structure,
                                              const CreateOptions& options) {
-  if (structure.flags() & sf::kForeign) return HeaderlessTable::create(path, structure, options);
+  if ((structure.flags() & sf::kForeign) || options.headerless) return HeaderlessTable::create(path, structure, options);
   return RdaTable::create(path, structure, options);
 }
 

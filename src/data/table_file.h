@@ -12,6 +12,7 @@
 #include "data/extension_table.h"
 #include "data/structure.h"
 #include "data/table_header.h"
+#include "platform/os/files.h"
 
 namespace telun::data {
 
@@ -30,6 +31,7 @@ struct CreateOptions {
   ScrambleMode scramble = ScrambleMode::none;  // configured_key needs settings().table_key_set
   std::vector<std::uint8_t> trailer = {};  // sort key block or extension table (zeros when empty)
   int code_page = 0;
+  bool headerless = false;          // a file of records only, whatever the structure (.oldrda)
 };
 
 struct OpenOptions {
@@ -101,6 +103,11 @@ class TableFile {
   virtual void write_header() {}
   virtual void flush() {}
   virtual void close() = 0;
+
+  // The OS file the table lies in and the table's base offset in it (locks are taken there);
+  // nullptr for tables without a file.
+  virtual os::File* os_file() const { return nullptr; }
+  virtual std::int64_t base() const { return 0; }
 
   // Test hook: called between an append's record write and its header write.
   static std::function<void()>& after_record_write();

@@ -1,7 +1,9 @@
 // table_io.cpp — buffered, cached and scrambled positioned I/O of a table.
+#include "data/lock_manager.h"
 #include "data/table_io.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -112,6 +114,8 @@ void TableIO::check_changes(bool force) {
     drop_cache();
     return;
   }
+  // Mostly nothing changed: the counters as stored equal the copy byte for byte.
+  if (std::endian::native == std::endian::little && std::memcmp(raw, map_copy_.data(), sizeof raw) == 0) return;
   for (int i = 0; i < kChangeMapCounters; ++i) {
     const std::uint16_t c = get16(raw + 2 * i);
     if (c != map_copy_[i]) {
@@ -130,7 +134,7 @@ void TableIO::count_changes(std::int64_t abs, std::size_t length) {
   const std::size_t bytes = std::size_t(2 * (last - first + 1));
   // The counters are read, raised and written back under a short lock of their own bytes.
   bool locked = false;
-  for (int attempt = 0; attempt < 200 && !(locked = file_->lock(at, std::int64_t(bytes))); ++attempt) os::sleep_ms(1);
+  for (int attempt = 0; attempt < 200 && !(locked = lock_region(file_, at, std::int64_t(bytes)) == 0); ++attempt) os::sleep_ms(1);
   std::vector<std::uint8_t> raw(bytes);
   if (file_->read_at(at, raw.data(), bytes) == long(bytes)) {
     for (std::int64_t i = first; i <= last; ++i) {
@@ -142,7 +146,7 @@ void TableIO::count_changes(std::int64_t abs, std::size_t length) {
     }
     file_->write_at(at, raw.data(), bytes);
   }
-  if (locked) file_->unlock(at, std::int64_t(bytes));
+  if (locked) unlock_region(file_, at, std::int64_t(bytes));
 }
 
 void TableIO::update_cache(std::int64_t abs, const std::uint8_t* data, std::size_t length) {

@@ -25,6 +25,19 @@ struct TableSettings {
   bool numeric_as_text = false;     // numbers go into new ".dbf" files as C fields
   int cache_check_ms = 50;          // how old a shared table's read cache may get unchecked
   int lock_wait_ms = 2000;          // how long an append waits for the header lock
+  // Record locks of table access: with always_lock every table is shared and locked whatever
+  // its drive (several users on one machine share local tables too); without it, only in
+  // network mode and only on remote drives.
+  bool always_lock = true;
+  int lock_series = 0;              // failed series of 20 attempts before error 28 is raised (0: never)
+  int lock_retry_ms = 5;            // sleep between two attempts
+  bool flush_writes = false;        // each record write goes to the disk, then the probe byte
+  bool new_rda = true;              // .newrda: new fixed-length tables get the table header
+
+  // Notices of the lock layer: error 28 after a failed series (shown with the warning beep),
+  // and "Ještě uzamčeno" for a file closed with regions still locked. Empty: nothing shown.
+  std::function<void(int number, const std::string& name)> lock_notice;
+  std::function<void(const std::string& text)> status_line;
 
   // Filled by other layers; empty hooks fall back to harmless defaults.
   std::function<std::string()> author;  // the value of $autor ("" when unset)

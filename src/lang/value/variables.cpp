@@ -571,6 +571,27 @@ void VariableArea::area_full() {
 
 bool name_start(unsigned char c) { return c == '$' || c == '_' || is_letter(c); }
 
+namespace {
+
+// A field of a table variable, `table.field` (system fields `table.#cv`): the name goes on
+// with the dot and the field's name. A word closed by another dot is an operator (`.and.`).
+std::size_t read_field_qualifier(std::string_view text, std::size_t p, std::string& name) {
+  if (p + 1 >= text.size() || text[p] != '.') return p;
+  std::size_t q = p + 1;
+  if (text[q] == '#') ++q;
+  if (q >= text.size() || !is_letter(static_cast<unsigned char>(text[q]))) return p;
+  while (q < text.size()) {
+    const auto c = static_cast<unsigned char>(text[q]);
+    if (!is_letter(c) && !(c >= '0' && c <= '9') && c != '_') break;
+    ++q;
+  }
+  if (q < text.size() && text[q] == '.') return p;
+  for (std::size_t i = p; i < q; ++i) name.push_back(static_cast<char>(fold_base_lower(static_cast<unsigned char>(text[i]))));
+  return q;
+}
+
+}  // namespace
+
 std::string read_name(std::string_view text, std::size_t& pos,
                       const std::function<std::int64_t(std::string_view, std::size_t&)>& index_eval) {
   std::size_t p = pos;
@@ -598,6 +619,7 @@ std::string read_name(std::string_view text, std::size_t& pos,
       else
         break;
     }
+    p = read_field_qualifier(text, p, name);
   }
   if (p < text.size() && text[p] == '{' && index_eval) {
     ++p;

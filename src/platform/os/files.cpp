@@ -255,6 +255,14 @@ bool File::truncate(std::int64_t length) {
 
 bool File::sync() { return ::fdatasync(fd_) == 0; }
 
+bool File::identity(std::uint64_t& device, std::uint64_t& inode) const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+  device = st.st_dev;
+  inode = st.st_ino;
+  return true;
+}
+
 bool File::lock(std::int64_t offset, std::int64_t length, bool exclusive) {
   struct flock fl {};
   fl.l_type = exclusive ? F_WRLCK : F_RDLCK;

@@ -69,6 +69,8 @@ class File {
   bool append(const void* data, std::size_t length);
   bool truncate(std::int64_t length);
   bool sync();
+  // The file's device and inode: two handles of one file give the same.
+  bool identity(std::uint64_t& device, std::uint64_t& inode) const;
 
   // Byte-range locks: exclusive or shared, never waiting; false when another holder has it.
   bool lock(std::int64_t offset, std::int64_t length, bool exclusive = true);

@@ -1,0 +1,86 @@
+// table_conditions.cpp — a record is tested through a view of it in which every field the
+// condition names is a number of the language or a blank-padded text, whatever its type.
+#include "data/table_conditions.h"
+
+#include <cstring>
+
+#include "data/field_numbers.h"
+#include "data/structure.h"
+#include "lang/value/letters.h"
+#include "lang/value/number.h"
+
+namespace telun::data {
+
+class TableCondition::Fields final : public lang::FieldResolver {
+ public:
+  explicit Fields(TableCondition& c) : c_(c) {}
+  std::optional<lang::FieldDescriptor> field(std::string_view name) override {
+    const std::string prefix = c_.table_.name + ".";
+    if (name.substr(0, prefix.size()) == prefix) name.remove_prefix(prefix.size());
+    for (const FieldBinding& b : c_.table_.fields) {
+      const std::string_view field_name = std::string_view(b.variable).substr(prefix.size());
+      if (field_name != name) continue;
+      for (const Used& u : c_.used_)
+        if (u.field == b.field) return descriptor(u);
+      Used u;
+      u.field = b.field;
+      u.offset = static_cast<std::uint32_t>(c_.view_.size());
+      const Field& f = b.descriptor;
+      u.number = c_.table_.file->kind() == TableKind::dbase ? dbase_number(f) : b.numeric;
+      u.descriptor = f;
+      u.length = u.number ? static_cast<std::uint32_t>(lang::number_format().size())
+                          : std::max<std::uint32_t>(1, std::max<std::uint32_t>(f.width, f.size));
+      c_.view_.resize(c_.view_.size() + u.length);
+      c_.used_.push_back(u);
+      return descriptor(u);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static lang::FieldDescriptor descriptor(const Used& u) {
+    lang::FieldDescriptor d;
+    d.offset = u.offset;
+    d.length = u.length;
+    d.kind = u.number ? lang::FieldKind::number : lang::FieldKind::text;
+    return d;
+  }
+  TableCondition& c_;
+};
+
+class TableCondition::View final : public lang::RecordSource {
+ public:
+  explicit View(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  std::string_view record(int, bool) override {
+    return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
+  }
+
+ private:
+  const std::vector<std::uint8_t>& bytes_;
+};
+
+TableCondition::TableCondition(OpenTable& table, std::string_view text, std::size_t& pos) : table_(table) {
+  Fields fields(*this);
+  condition_ = lang::compile_record_condition(text, pos, fields);
+}
+
+bool TableCondition::matches(const std::uint8_t* record) {
+  for (const Used& u : used_) {
+    std::uint8_t* at = view_.data() + u.offset;
+    if (u.number && table_.file->kind() == TableKind::dbase) {
+      const lang::Value v = field_value(table_, u.field, record);
+      lang::encode_bytes(v.is_number() ? v.num : lang::Num::integer(0), at);
+    } else if (u.number) {
+      const auto n = field_num(u.descriptor, record, table_.length());
+      lang::encode_bytes(n ? *n : lang::Num::integer(0), at);
+    } else {
+      const lang::Value v = field_value(table_, u.field, record);
+      std::memset(at, ' ', u.length);
+      std::memcpy(at, v.text.data(), std::min<std::size_t>(v.text.size(), u.length));
+    }
+  }
+  View view(view_);
+  return lang::record_matches(condition_, view);
+}
+
+}  // namespace telun::data

@@ -1,0 +1,1 @@
+.; The example of table access runs in check.sh, from examples/.
