@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/attached_index.h"
 #include "data/field_types.h"
 #include "data/rdf_parser.h"
 #include "data/sort_state.h"
@@ -162,6 +163,39 @@ void BM_RangeScan_SQLite(benchmark::State& state) {
   sqlite3_close(db);
 }
 BENCHMARK(BM_RangeScan_SQLite)->Unit(benchmark::kMillisecond);
+
+// The same keys in a table kept in no order, found through an attached index.
+void BM_IndexedLookup_Table(benchmark::State& state) {
+  const std::string path = dir() + "/u.rda", index_path = dir() + "/u.i01";
+  {
+    auto t = telun::data::TableFile::create(path, telun::data::parse_rdf("10 2\nk 4 2 0 4 32 9 32\n$\n"),
+                                            {.buffer_size = 1 << 20});
+    std::uint8_t r[kLength] = {};
+    for (int i = 1; i <= kRecords; ++i) {
+      const std::int32_t k = key_of(int((std::int64_t(i) * 7919) % kRecords) + 1);
+      std::memcpy(r + 2, &k, 4);
+      t->append(r);
+    }
+    t->close();
+    auto again = telun::data::TableFile::open(path);
+    telun::data::AttachedIndex::create(*again, index_path, kKey);
+    again->close();
+  }
+  auto index = telun::data::AttachedIndex::open(index_path);
+  std::uint8_t probe[kLength] = {};
+  std::uint64_t reads = 0, lookups = 0;
+  for (auto _ : state) {
+    for (std::int32_t k : probes()) {
+      std::memcpy(probe + 2, &k, 4);
+      std::uint32_t n = 0;
+      benchmark::DoNotOptimize(index->find(probe, kLength, &n));
+      reads += n;
+      ++lookups;
+    }
+  }
+  state.counters["reads_per_lookup"] = double(reads) / double(lookups);
+}
+BENCHMARK(BM_IndexedLookup_Table)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
