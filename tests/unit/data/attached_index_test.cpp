@@ -50,6 +50,7 @@ std::vector<std::uint8_t> record(std::int32_t key, char name) {
 std::vector<std::uint32_t> fresh_sort(TableFile& t) {
   std::vector<std::pair<std::int32_t, std::uint32_t>> live;
   std::vector<std::uint8_t> r(t.record_length());
+  t.read_header();  // with what other stations appended
   for (std::uint32_t n = 1; n <= t.count(); ++n)
     if (t.read(n, r.data()) == kRecordLive) live.push_back({key_of(r.data()), n});
   std::sort(live.begin(), live.end());
