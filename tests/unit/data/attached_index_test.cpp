@@ -27,11 +27,7 @@ namespace {
 const char* kRdf = "8 2\nk 4 2 0 4 32 9 32\nname 2 4 0 8 32 8 32\n$\n";
 const SortKey kKey = {KeyPart{1, std::uint8_t(kNumber | (kModeNarrow << 5)), 1, 4, 0}};
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kOperations = 20'000;  // the sanitizer build runs a fifth of them
-#else
 constexpr int kOperations = 100'000;
-#endif
 
 std::int32_t key_of(const std::uint8_t* r) {
   std::int32_t v;
