@@ -207,6 +207,14 @@ std::optional<ExtensionTable> RdaTable::extension_table() {
   return decode_extension_table(bytes.data(), bytes.size());
 }
 
+bool RdaTable::read_trailer(std::uint8_t* out, std::size_t n) {
+  return header_.structure_end && io_.read(header_.structure_end, out, n) == long(n);
+}
+
+bool RdaTable::write_trailer(const std::uint8_t* data, std::size_t n) {
+  return header_.structure_end && io_.write(header_.structure_end, data, n);
+}
+
 void RdaTable::read_header() {
   std::uint8_t raw[kHeaderBytes] = {};
   if (io_.read_plain(0, raw, kHeaderReadBytes) != long(kHeaderReadBytes)) fail(58);
@@ -308,6 +316,20 @@ void RdaTable::after_rewrite(std::uint16_t change) {
 }
 
 std::uint32_t RdaTable::append_record(std::uint8_t* buffer, std::uint32_t length, bool stamp) {
+  if (!observer_) return append_unobserved(buffer, length, stamp);
+  observer_->before_change(*this, 0, nullptr, buffer);
+  std::uint32_t n = 0;
+  try {
+    n = append_unobserved(buffer, length, stamp);
+  } catch (const RunError&) {
+    observer_->change_failed(*this);
+    throw;
+  }
+  observer_->after_change(*this, n, nullptr, buffer);
+  return n;
+}
+
+std::uint32_t RdaTable::append_unobserved(std::uint8_t* buffer, std::uint32_t length, bool stamp) {
   length = stored_length(length);
   const bool buffered = buffered_fill_ && !variable_length();
   if (!buffered || !header_locked_) {

@@ -24,6 +24,8 @@ class RdaTable : public StoredTable {
   TableKind kind() const override { return TableKind::rda; }
   std::uint32_t count() override { return header_.record_count; }
   std::optional<ExtensionTable> extension_table() override;
+  bool read_trailer(std::uint8_t* out, std::size_t n) override;
+  bool write_trailer(const std::uint8_t* data, std::size_t n) override;
   void lock_header() override;
   void unlock_header() override;
   void read_header() override;
@@ -59,6 +61,7 @@ class RdaTable : public StoredTable {
   bool buffered_fill_ = false;
 
  private:
+  std::uint32_t append_unobserved(std::uint8_t* buffer, std::uint32_t length, bool stamp);
   void store_variable(std::uint32_t n, const std::uint8_t* buffer, std::uint32_t length, bool is_new);
   void resize_change_map();
 };

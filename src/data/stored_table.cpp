@@ -154,7 +154,14 @@ int StoredTable::write(std::uint32_t n, std::uint8_t* buffer, std::uint8_t* prev
   const std::uint16_t checksum_before = header_.table_checksum;
   prepare_write(buffer, false, checksum_fails(old.data()) ? nullptr : old.data());
   const auto change = std::uint16_t(header_.table_checksum - checksum_before);
-  store_record(n, buffer, length, false);
+  if (observer_) observer_->before_change(*this, n, old.data(), buffer);
+  try {
+    store_record(n, buffer, length, false);
+  } catch (const RunError&) {
+    if (observer_) observer_->change_failed(*this);
+    throw;
+  }
+  if (observer_) observer_->after_change(*this, n, old.data(), buffer);
   current_ = n;
   if (change) after_rewrite(change);
   return 0;

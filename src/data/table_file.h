@@ -41,6 +41,19 @@ struct OpenOptions {
   bool write_header = true;         // false: the no-header-write state (only released at close)
 };
 
+class TableFile;
+
+// Told of every record change of a table (its attached indexes): before the record is stored
+// (n 0 and no old record for an append) and after it is; a change that failed in between is
+// reported as failed instead.
+class RecordObserver {
+ public:
+  virtual ~RecordObserver() = default;
+  virtual void before_change(TableFile& table, std::uint32_t n, const std::uint8_t* old, const std::uint8_t* fresh) = 0;
+  virtual void after_change(TableFile& table, std::uint32_t n, const std::uint8_t* old, const std::uint8_t* fresh) = 0;
+  virtual void change_failed(TableFile& table) = 0;
+};
+
 // The drivers: an ".rda" file, a member of a table container, a headerless file of records
 // described only by its structure, a dBase or FoxBase file, and the virtual "null.rda".
 enum class TableKind { rda, container_member, headerless, dbase, null };
@@ -95,6 +108,16 @@ class TableFile {
   // The extension table in the trailer block (tables whose structure has one), as stored.
   virtual std::optional<ExtensionTable> extension_table() { return std::nullopt; }
 
+  // The trailer block after the structure block as stored (the sort key block or the
+  // extension table); false when the table has none or the I/O failed.
+  virtual bool read_trailer(std::uint8_t*, std::size_t) { return false; }
+  virtual bool write_trailer(const std::uint8_t*, std::size_t) { return false; }
+  // Header fields a caller changes before write_header(), under the header lock.
+  TableHeader& header_fields() { return header_; }
+
+  void set_record_observer(std::shared_ptr<RecordObserver> observer) { observer_ = std::move(observer); }
+  RecordObserver* record_observer() const { return observer_.get(); }
+
   // The header and append lock (raises 28 when it cannot be had); tables without a header
   // lock the records they append instead.
   virtual void lock_header() {}
@@ -122,6 +145,7 @@ class TableFile {
   TableHeader header_;
   std::uint32_t record_length_ = 0;
   std::uint32_t current_ = 0;
+  std::shared_ptr<RecordObserver> observer_;
 };
 
 }  // namespace telun::data

@@ -36,6 +36,22 @@ std::optional<std::time_t> modification_time(const std::string& path) {
   return st.st_mtime;
 }
 
+std::optional<FileTimes> file_times(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileTimes{std::int64_t(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec,
+                   std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool set_file_times(const std::string& path, const FileTimes& times) {
+  struct timespec ts[2];
+  ts[0].tv_sec = times.accessed_ns / 1000000000;
+  ts[0].tv_nsec = times.accessed_ns % 1000000000;
+  ts[1].tv_sec = times.modified_ns / 1000000000;
+  ts[1].tv_nsec = times.modified_ns % 1000000000;
+  return ::utimensat(AT_FDCWD, path.c_str(), ts, 0) == 0;
+}
+
 bool read_file(const std::string& path, std::string& out) {
   File f;
   if (!f.open(path, OpenMode::read)) return false;

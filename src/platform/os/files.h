@@ -19,6 +19,14 @@ bool file_exists(const std::string& path);       // any kind of entry
 bool is_directory(const std::string& path);
 std::optional<std::int64_t> file_size(const std::string& path);
 std::optional<std::time_t> modification_time(const std::string& path);
+// Access and modification times to the nanosecond, to put back after a write that should
+// not count as a change of the file.
+struct FileTimes {
+  std::int64_t accessed_ns = 0;
+  std::int64_t modified_ns = 0;
+};
+std::optional<FileTimes> file_times(const std::string& path);
+bool set_file_times(const std::string& path, const FileTimes& times);
 bool read_file(const std::string& path, std::string& out);
 // Everything an open descriptor of the process gives until its end (0: standard input).
 bool read_descriptor(int fd, std::string& out);
