@@ -108,6 +108,8 @@ TEST(KeyReader, HostThreadAgainstReader) {
     else if (finished) break;
   }
   host.join();
+  // A wait the last wake ended early may leave keys in the ring: they are read too.
+  while (const auto k = next_key(std::chrono::steady_clock::now())) read.push_back(*k);
   telun::platform::set_host(nullptr);
   EXPECT_EQ(read, accepted);
   EXPECT_GT(accepted.size(), 127u);
