@@ -120,8 +120,11 @@ Interpreter& interpreter() {
   return in;
 }
 
-// TELUN_KEPT_STEPS=0 runs every statement through its command (to compare the two ways).
-Interpreter::Interpreter() : steps_enabled_(os::environment_variable("TELUN_KEPT_STEPS").value_or("1") != "0") {}
+// WINTELUN_KEPT_STEPS=0 (or the older TELUN_KEPT_STEPS=0) runs every statement through its
+// command (to compare the two ways).
+Interpreter::Interpreter()
+    : steps_enabled_(os::environment_variable("WINTELUN_KEPT_STEPS")
+                         .value_or(os::environment_variable("TELUN_KEPT_STEPS").value_or("1")) != "0") {}
 Interpreter::~Interpreter() = default;
 
 bool Interpreter::can_open(std::string_view name) {
