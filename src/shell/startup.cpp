@@ -147,7 +147,7 @@ bool configure(const StartOptions& options, RunConfig& config, int& exit_code) {
   if (const auto limit = configured_memory_limit(); limit > 0 && !config.compile_only) memory = std::min(memory, limit);
   config.memory_bytes = memory;
   if (memory < kMemoryMinimum) {
-    report_startup_error(32);
+    report_startup_error(kErrLowMemory);
     exit_code = 1;
     return false;
   }

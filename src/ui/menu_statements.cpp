@@ -36,9 +36,6 @@ using lang::Kw;
 using lang::Outcome;
 using lang::Statement;
 
-constexpr int kErrNoMenuOpen = 140;    // .endmen where no menu is being defined
-constexpr int kErrMenuNotDefined = 141;  // .pdmen without a kept definition
-constexpr int kErrFileOpen = 11;
 constexpr std::uint8_t kEndMenuClass = 6, kEndMenuCode = 6;  // .endmen
 
 // What the last list left for mdnu and the options .setmen gave the next one.
@@ -78,7 +75,7 @@ bool at_comma(Statement& st) {
 // (row, col[, height[, width]]) of the list commands, in screen cells counted from 0.
 void read_list_place(Statement& st, ChoiceHeader& h) {
   h.row = lang::number_arg(st, lang::stop_at_paren);
-  if (!lang::comma(st)) raise_error(lang::kErrBadArguments);
+  if (!lang::comma(st)) raise_error(kErrBadArguments);
   h.col = lang::number_arg(st, lang::stop_at_paren);
   if (lang::comma(st)) {
     h.height = lang::number_arg(st, lang::stop_at_paren);

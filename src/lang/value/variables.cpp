@@ -609,7 +609,7 @@ std::string read_name(std::string_view text, std::size_t& pos,
       while (p < text.size() && text[p] == ' ') ++p;
       if (p < text.size() && text[p] == ',') { ++p; continue; }
       if (p < text.size() && text[p] == '}') { ++p; break; }
-      raise_error(121, std::string(text.substr(pos)));
+      raise_error(kErrParenthesis, std::string(text.substr(pos)));
     }
   }
   if (name.size() > 255) raise_error(kErrName, name.substr(0, 40));

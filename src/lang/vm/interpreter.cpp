@@ -40,8 +40,6 @@ void add_level_end_listener(std::function<void(int level)> listener) {
 }
 namespace {
 
-constexpr int kErrLevels = 125;
-constexpr int kErrNoProgram = 2;
 constexpr unsigned char kNameQuote = 0xAC;
 constexpr const char* kSubstitutionFailed = "!!!Chyba substituce!!!";
 
