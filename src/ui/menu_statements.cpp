@@ -405,7 +405,7 @@ Outcome stmt_mm(Interpreter&, Statement& st) {
   const MenuCompileResult r = compile_menu(source, with_extension(source, ".xmn"));
   for (const std::string& m : r.messages) write_line(m);
   store_number("$exstat", r.error ? 4 : 1);
-  if (r.error == kErrMenuOpen || r.error == kErrMenuWrite) raise_error(r.error, name);
+  if (r.error == kErrFileUnreadable || r.error == kErrCannotWrite) raise_error(r.error, name);
   return Outcome::next;
 }
 
@@ -420,7 +420,7 @@ Outcome stmt_run_menu(Interpreter&, Statement& st) {
   st.pos = end;
   std::string result = "$vstpol";
   if (at_comma(st)) result = target_name(st);
-  if (name.empty()) raise_error(lang::kErrBadArguments);
+  if (name.empty()) raise_error(kErrBadArguments);
   const std::string path = menu_path(name, ".xmn");
   const std::string source = with_extension(path, ".mnu");
   if (os::file_exists(source) && (!os::file_exists(path) || os::modification_time(source) > os::modification_time(path))) {
