@@ -26,6 +26,9 @@ tsan() {
   cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTELUN_TSAN=ON -DTELUN_BUILD_BENCH=OFF -DTELUN_WERROR=ON >/dev/null
   cmake --build "$tree" --target "${program_targets[@]}"
+  # The signal watcher thread lives until the process ends; without this ThreadSanitizer
+  # waits a second at every exit for it, which is most of a program test's time.
+  export TSAN_OPTIONS="atexit_sleep_ms=0 ${TSAN_OPTIONS:-}"
   (cd "$tree" && ctest --output-on-failure -j "$(nproc)" -R '^(peer\.tty_host|program\..*)$')
 }
 
