@@ -545,7 +545,7 @@ void Interpreter::run_loop(std::size_t stop_calls) {
     } catch (const std::bad_alloc&) {
       // Memory ran out inside a statement: the memory error, with the parse store emptied.
       clear_expression_cache();
-      if (!handle_error(kErrMemory, "")) {
+      if (!handle_error(kErrLowMemory, "")) {
         stopped_by_error = true;
         run_ended = true;
       }

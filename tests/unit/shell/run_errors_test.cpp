@@ -61,8 +61,8 @@ std::vector<int> literal_numbers(const std::string& line, const std::string& fun
   return out;
 }
 
-// raise_error never takes a bare number, and every number that a raise still writes as a
-// literal (fail(N) of the table files) is in the table.
+// raise_error never takes a bare number, and a number written as a literal in a table
+// driver's fail(N) is at least in the table.
 TEST(RunErrors, EveryNumberRaisedIsInTheTable) {
   std::set<int> known;
   for (const auto& e : telun::kRunErrors) known.insert(e.number);
