@@ -301,7 +301,7 @@ std::string string_value(std::string_view text, std::uint32_t old_capacity) {
   std::string v;
   if (text.size() > kShortStringMax) {
     if (text.size() > kLongStringMax)
-      raise_error(kOverflowError, os::utf8_to_internal("Řetězec delší než 32767 bajtů: ") + std::to_string(text.size()));
+      raise_error(kErrOverflow, os::utf8_to_internal("Řetězec delší než 32767 bajtů: ") + std::to_string(text.size()));
     v.push_back(static_cast<char>(0x80 | (text.size() >> 8)));
     v.push_back(static_cast<char>(text.size() & 0xFF));
     v.append(text);
