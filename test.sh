@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh" "$root/deps/build-packages.txt" "$root/deps/test-packages.txt"
 cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DTELUN_SANITIZE=ON >/dev/null
+      -DTELUN_SANITIZE=ON -DTELUN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$root/build-test"
 cd "$root/build-test"
 exec ctest --output-on-failure -j "$(nproc)" "$@"

@@ -98,6 +98,7 @@ int run(const HostOptions& options, const char* argv0) {
     std::fprintf(stderr, "wintelun: unknown key %s in %s\n", bad_key.c_str(), options.keys_file.c_str());
     return 2;
   }
+  const bool headless_run = !desktop && !use_tty;
   if (desktop) {
     platform::set_host(std::move(desktop));
   } else if (use_tty) {
@@ -119,6 +120,7 @@ int run(const HostOptions& options, const char* argv0) {
   start.arguments.push_back(argv0);
   start.arguments.insert(start.arguments.end(), options.telun_args.begin(), options.telun_args.end());
   start.executable_path = os::executable_path();
+  start.can_type = !headless_run || !keys.empty();
   int code = shell::run_time(start);
 
   // An end-of-run output that cannot be written is named, and the run ends with code 5.

@@ -124,7 +124,7 @@ std::unique_ptr<AttachedIndex> AttachedIndex::open(const std::string& index_path
     index->layout_.key_length = 0;
   int error = 0;
   index->lock_handle_ = open_shared(index_path, FileAccess::read_write, error);
-  if (index->lock_handle_ < 0) raise_error(44, index_path);
+  if (index->lock_handle_ < 0) raise_error(kErrFileUnreadable, index_path);
   return index;
 }
 
@@ -147,7 +147,7 @@ void AttachedIndex::lock_updates() {
   while (!f->lock(kUpdateLockByte, 1)) {
     if (os::monotonic_ms() > deadline) {
       update_mutex().unlock();
-      raise_error(28, index_->path());
+      raise_error(kErrRecordLocked, index_->path());
     }
     os::sleep_ms(1);
   }
@@ -177,7 +177,7 @@ void AttachedIndex::set_consistent(bool whole) {
 
 AttachedIndex::Entry AttachedIndex::entry(std::uint32_t r) {
   Entry e{r, std::vector<std::uint8_t>(layout_.record_length())};
-  if (index_->read(r, e.bytes.data()) == kRecordMissing) raise_error(255, index_->path());
+  if (index_->read(r, e.bytes.data()) == kRecordMissing) raise_error(kErrIndexInsert, index_->path());
   return e;
 }
 
@@ -265,7 +265,7 @@ void AttachedIndex::insert(std::vector<std::uint8_t> bytes) {
 void AttachedIndex::remove(const std::vector<std::uint8_t>& bytes) {
   const std::uint32_t k = layout_.key_length;
   const std::uint32_t floor = ordered_floor(bytes);
-  if (floor == 0) raise_error(255, index_->path());
+  if (floor == 0) raise_error(kErrIndexInsert, index_->path());
   Entry cur = entry(floor);
   if (compare(cur.bytes, bytes) == 0 && !(record_of(cur.bytes, k) & kRemoved)) {
     put32(&cur.bytes[k + 4], record_of(cur.bytes, k) | kRemoved);
@@ -287,7 +287,7 @@ void AttachedIndex::remove(const std::vector<std::uint8_t>& bytes) {
     }
     cur = std::move(n);
   }
-  raise_error(255, index_->path());  // the entry is not where its key puts it
+  raise_error(kErrIndexInsert, index_->path());  // the entry is not where its key puts it
 }
 
 bool AttachedIndex::affected(const std::uint8_t* old, const std::uint8_t* fresh, std::size_t record_length) const {
@@ -338,7 +338,7 @@ void AttachedIndex::end_update(bool done) {
 }
 
 void AttachedIndex::rebuild(TableFile& table) {
-  if (layout_.key_length == 0) raise_error(255, index_->path());
+  if (layout_.key_length == 0) raise_error(kErrIndexInsert, index_->path());
   lock_updates();
   try {
     set_consistent(false);
@@ -407,14 +407,14 @@ void AttachedIndex::walk_entries(const Visit& visit) {
       visit(e);
       const std::uint32_t next = chain_target(get32(&e.bytes[k]));
       if (!next) break;
-      if (steps > index_->count()) raise_error(255, index_->path());  // a chain that loops
+      if (steps > index_->count()) raise_error(kErrIndexInsert, index_->path());  // a chain that loops
       e = entry(next);
     }
   }
 }
 
 std::vector<std::uint32_t> AttachedIndex::record_numbers() {
-  if (!consistent()) raise_error(255, index_->path());
+  if (!consistent()) raise_error(kErrIndexInsert, index_->path());
   std::vector<std::uint32_t> out;
   walk_entries([&](Entry& e) {
     const std::uint32_t r = get32(&e.bytes[layout_.key_length + 4]);
@@ -424,7 +424,7 @@ std::vector<std::uint32_t> AttachedIndex::record_numbers() {
 }
 
 std::uint32_t AttachedIndex::find(const std::uint8_t* probe, std::size_t record_length, std::uint32_t* reads) {
-  if (!consistent()) raise_error(255, index_->path());
+  if (!consistent()) raise_error(kErrIndexInsert, index_->path());
   const std::uint32_t k = layout_.key_length, ordered = std::min(index_->header().sorted_prefix, index_->count());
   auto key = index_key_bytes(layout_, probe, record_length);
   put32(&key[k + 4], 0);
@@ -477,7 +477,7 @@ void IndexMaintainer::after_change(TableFile& table, std::uint32_t n, const std:
     } catch (const RunError&) {
       // Left marked unfinished: reported damaged until it is rebuilt.
       for (std::size_t j = i; j < pending.size(); ++j) pending[j]->end_update(false);
-      raise_error(255, pending[i]->file().path());
+      raise_error(kErrIndexInsert, pending[i]->file().path());
     }
   }
 }

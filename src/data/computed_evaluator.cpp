@@ -222,7 +222,7 @@ lang::Value evaluate_expression(const CompiledItem& item, const Structure& s, in
     pos = 0;
     v = lang::Value::of_text(lang::eval_string(item.string_expression, pos));
   }
-  if (pos < item.text_end) raise_error(lang::kErrOperator, s.computed_text(field).substr(pos));
+  if (pos < item.text_end) raise_error(kErrOperator, s.computed_text(field).substr(pos));
   if (v.is_number() && !v.num.is_real() && v.num.kind == lang::Num::Kind::scaled) v.num = lang::rescale(v.num, item.places);
   else if (v.is_number() && v.num.is_real()) v.num.places = std::uint8_t(item.places);
   return v;

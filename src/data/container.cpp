@@ -37,16 +37,16 @@ std::int64_t member_limit(os::File& file, std::int64_t base) {
 
 ContainerMember locate_member(os::File& file, int member, const std::string& name) {
   std::uint8_t prefix[12];
-  if (file.read_at(0, prefix, sizeof prefix) != long(sizeof prefix)) raise_error(253, name);
+  if (file.read_at(0, prefix, sizeof prefix) != long(sizeof prefix)) raise_error(kErrContainerMarker, name);
   const std::uint32_t marker = get32(prefix);
-  if (marker != kContainerMarker && marker != kContainerMapMarker) raise_error(253, name);
+  if (marker != kContainerMarker && marker != kContainerMapMarker) raise_error(kErrContainerMarker, name);
   const int slots = get16(prefix + 8);
-  if (member >= slots) raise_error(254, name);
+  if (member >= slots) raise_error(kErrNoContainerMember, name);
   std::vector<std::uint8_t> table(std::size_t(slots) * 4);
-  if (file.read_at(12, table.data(), table.size()) < long(4 * member + 4)) raise_error(254, name);
+  if (file.read_at(12, table.data(), table.size()) < long(4 * member + 4)) raise_error(kErrNoContainerMember, name);
   ContainerMember m;
   m.base = get32(&table[std::size_t(4 * member)]);
-  if (m.base == 0 || m.base >= file.size()) raise_error(254, name);
+  if (m.base == 0 || m.base >= file.size()) raise_error(kErrNoContainerMember, name);
   m.limit = member_limit(file, m.base);
   if (marker == kContainerMapMarker) {
     std::uint8_t table[400];
@@ -68,21 +68,21 @@ ContainerMember locate_member(os::File& file, int member, const std::string& nam
 
 std::int64_t reserve_member(os::File& file, int member, const std::string& name) {
   std::int64_t size = file.size();
-  if (size < 0) raise_error(345, name);
+  if (size < 0) raise_error(kErrContainerOpen, name);
   if (size == 0) {
     std::vector<std::uint8_t> prefix(12 + 4 * kContainerSlots, 0);
     put32(prefix.data(), kContainerMarker);
     put16(prefix.data() + 8, kContainerSlots);
-    if (!file.write_at(0, prefix.data(), prefix.size())) raise_error(326, name);
+    if (!file.write_at(0, prefix.data(), prefix.size())) raise_error(kErrWriteLocked, name);
     size = std::int64_t(prefix.size());
   }
   std::uint8_t prefix[12];
-  if (file.read_at(0, prefix, sizeof prefix) != long(sizeof prefix)) raise_error(253, name);
+  if (file.read_at(0, prefix, sizeof prefix) != long(sizeof prefix)) raise_error(kErrContainerMarker, name);
   const std::uint32_t marker = get32(prefix);
-  if (marker != kContainerMarker && marker != kContainerMapMarker) raise_error(253, name);
-  if (member >= get16(prefix + 8)) raise_error(254, name);
+  if (marker != kContainerMarker && marker != kContainerMapMarker) raise_error(kErrContainerMarker, name);
+  if (member >= get16(prefix + 8)) raise_error(kErrNoContainerMember, name);
   const std::int64_t base = (size + 15) / 16 * 16;
-  if (base > 0xFFFFFFF0ll) raise_error(326, name);
+  if (base > 0xFFFFFFF0ll) raise_error(kErrWriteLocked, name);
   return base;
 }
 

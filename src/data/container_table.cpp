@@ -17,7 +17,7 @@ std::unique_ptr<TableFile> ContainerMemberTable::create(const std::string& host_
                                                         const CreateOptions& options) {
   std::unique_ptr<ContainerMemberTable> t(new ContainerMemberTable());
   t->begin_create(host_path, structure, options);
-  if (structure.flags() & sf::kForeign) t->fail(264);  // a member needs its header
+  if (structure.flags() & sf::kForeign) t->fail(kErrBadStructure);  // a member needs its header
   std::string container;
   int member = 0;
   container_member_name(host_path, container, member);
@@ -34,7 +34,7 @@ void ContainerMemberTable::reserve(const std::string& container, int member) {
   int error = 0;
   const bool exists = os::file_exists(container);
   const int n = open_shared(container, exists ? FileAccess::read_write : FileAccess::create, error, path_);
-  if (n < 0) fail(345);
+  if (n < 0) fail(kErrContainerOpen);
   attach(n, 0);
   os::File* f = io_.file();
   try {
@@ -52,7 +52,7 @@ void ContainerMemberTable::publish(int member) {
   const bool ok = io_.flush() && publish_member(*f, member, io_.base());
   unlock_region(f, 0, 12);
   prefix_locked_ = false;
-  if (!ok) fail(326);
+  if (!ok) fail(kErrWriteLocked);
 }
 
 std::unique_ptr<TableFile> ContainerMemberTable::open(const std::string& host_path, const Structure* structure,
@@ -64,7 +64,7 @@ std::unique_ptr<TableFile> ContainerMemberTable::open(const std::string& host_pa
   const ContainerMember m = locate_member(handle.file(), number, host_path);
   TableHeader header;
   if (!read_table_header(handle.file(), m.base, host_path, header)) {
-    if (!structure) raise_error(44, host_path);
+    if (!structure) raise_error(kErrFileUnreadable, host_path);
     return HeaderlessTable::open(host_path, handle.take(), m.base, m.limit, *structure, options);
   }
   if (m.shared_change_map) {

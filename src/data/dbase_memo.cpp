@@ -119,6 +119,7 @@ bool DbfMemoFile::write(const std::string& text, std::uint32_t& block) {
   if (size < 0) return false;
   next = std::max<std::uint32_t>(next, std::uint32_t((size + block_size_ - 1) / block_size_));
   std::vector<std::uint8_t> out;
+  out.reserve(8 + text.size() + block_size_);  // one allocation for the header, text and padding
   if (fpt(kind_)) {
     out.resize(8);
     put32be(out.data(), 1);  // text

@@ -71,11 +71,11 @@ bool DbfTable::open_memo(bool writable) {
 std::unique_ptr<TableFile> DbfTable::open(const std::string& host_path, const Structure*, const OpenOptions& options) {
   SharedHandle handle(host_path, false, 44);
   std::uint8_t prefix[kDbfPrefixBytes];
-  if (handle.file().read_at(0, prefix, sizeof prefix) != long(sizeof prefix)) raise_error(44, host_path);
+  if (handle.file().read_at(0, prefix, sizeof prefix) != long(sizeof prefix)) raise_error(kErrFileUnreadable, host_path);
   std::vector<std::uint8_t> head(std::max<std::size_t>(get16(prefix + 8), kDbfPrefixBytes));
   const long got = handle.file().read_at(0, head.data(), head.size());
   DbfHeader h;
-  if (got < long(kDbfPrefixBytes) || !decode_dbf_header(head.data(), std::size_t(got), h)) raise_error(44, host_path);
+  if (got < long(kDbfPrefixBytes) || !decode_dbf_header(head.data(), std::size_t(got), h)) raise_error(kErrFileUnreadable, host_path);
   // A count past the file is read up to what the file holds.
   const std::int64_t size = handle.file().size();
   const std::int64_t room = size > h.header_length ? (size - h.header_length) / h.record_length : 0;
@@ -95,20 +95,20 @@ std::unique_ptr<TableFile> DbfTable::open(const std::string& host_path, const St
 std::unique_ptr<TableFile> DbfTable::create(const std::string& host_path, const Structure& structure,
                                             const CreateOptions& options) {
   DbfHeader h;
-  if (!dbf_header_for(structure, settings().numeric_as_text, h)) raise_error(111, host_path);
+  if (!dbf_header_for(structure, settings().numeric_as_text, h)) raise_error(kErrSourceNotFound, host_path);
   stamp_date(h);
   std::unique_ptr<DbfTable> t(new DbfTable());
   t->path_ = host_path;
   t->network_ = options.network;
   if (const int kind = dbf_memo_kind(h)) {  // first, so that a refused memo file leaves no table
     t->memo_path_ = DbfMemoFile::path_for(host_path, kind);
-    if (!t->memo_.create(t->memo_path_, kind, base_name(host_path))) t->fail(120);
+    if (!t->memo_.create(t->memo_path_, kind, base_name(host_path))) t->fail(kErrMemoWrite);
   }
   t->open_file(true);
   t->take_header(h);
   const std::vector<std::uint8_t> head = encode_dbf_header(h);
   const std::uint8_t end = kEndOfFile;
-  if (!t->io_.write(0, head.data(), head.size()) || !t->io_.write(std::int64_t(head.size()), &end, 1)) t->fail(326);
+  if (!t->io_.write(0, head.data(), head.size()) || !t->io_.write(std::int64_t(head.size()), &end, 1)) t->fail(kErrWriteLocked);
   t->setup_cache();
   return t;
 }
@@ -124,7 +124,7 @@ int DbfTable::read(std::uint32_t n, std::uint8_t* buffer, std::uint32_t* length)
   if (got >= 1 && buffer[0] == kEndOfFile) {
     std::memset(buffer, ' ', record_length_);  // the end-of-file mark reads as a blank record
   } else if (got != long(record_length_)) {
-    fail(58);
+    fail(kErrRecordRead);
   }
   if (length) *length = record_length_;
   current_ = n;
@@ -133,7 +133,7 @@ int DbfTable::read(std::uint32_t n, std::uint8_t* buffer, std::uint32_t* length)
 
 void DbfTable::set_deleted(std::uint32_t n, bool deleted) {
   std::vector<std::uint8_t> record(record_length_);
-  if (read(n, record.data()) == kRecordMissing) fail(58);
+  if (read(n, record.data()) == kRecordMissing) fail(kErrRecordRead);
   record[0] = deleted ? '*' : ' ';
   write(n, record.data());
 }
@@ -141,7 +141,7 @@ void DbfTable::set_deleted(std::uint32_t n, bool deleted) {
 void DbfTable::store_record(std::uint32_t n, const std::uint8_t* buffer, std::uint32_t, bool) {
   std::vector<std::uint8_t> record(buffer, buffer + record_length_);
   settle_deletion_byte(record.data());
-  if (!io_.write(record_position(n), record.data(), record.size())) fail(47);
+  if (!io_.write(record_position(n), record.data(), record.size())) fail(kErrRecordWrite);
 }
 
 void DbfTable::lock_header() {
@@ -158,7 +158,7 @@ void DbfTable::unlock_header() {
 
 void DbfTable::read_header() {
   std::uint8_t raw[8];
-  if (io_.read(0, raw, sizeof raw) != long(sizeof raw)) fail(58);
+  if (io_.read(0, raw, sizeof raw) != long(sizeof raw)) fail(kErrRecordRead);
   const std::int64_t end = io_.end();
   const std::int64_t room = end > dbf_.header_length ? (end - dbf_.header_length) / record_length_ : 0;
   dbf_.record_count = std::uint32_t(std::min<std::int64_t>(get32(raw + 4), room));
@@ -170,7 +170,7 @@ void DbfTable::write_header() {
   stamp_date(dbf_);
   std::uint8_t raw[8];
   encode_dbf_count(dbf_, raw);
-  if (!io_.write(0, raw, sizeof raw)) fail(326);
+  if (!io_.write(0, raw, sizeof raw)) fail(kErrWriteLocked);
 }
 
 std::uint32_t DbfTable::append_record(std::uint8_t* buffer, std::uint32_t, bool) {
@@ -181,7 +181,7 @@ std::uint32_t DbfTable::append_record(std::uint8_t* buffer, std::uint32_t, bool)
     std::vector<std::uint8_t> out(buffer, buffer + record_length_);
     settle_deletion_byte(out.data());
     out.push_back(kEndOfFile);
-    if (!io_.write(record_position(n), out.data(), out.size())) fail(47);
+    if (!io_.write(record_position(n), out.data(), out.size())) fail(kErrRecordWrite);
     if (after_record_write()) after_record_write()();
     header_.record_count = n;
     current_ = n;
@@ -245,7 +245,7 @@ void DbfTable::set_text(std::uint8_t* record, int field, const std::string& valu
     std::string number(size, ' ');
     if (!bytes.empty()) {
       std::uint32_t block = 0;
-      if (!memo_.is_open() || !memo_.write(bytes, block)) fail(120);
+      if (!memo_.is_open() || !memo_.write(bytes, block)) fail(kErrMemoWrite);
       const std::string digits = std::to_string(block);
       if (size == 4) put32(reinterpret_cast<std::uint8_t*>(number.data()), block);
       else number.replace(size - std::min<std::size_t>(digits.size(), size), digits.size(), digits);

@@ -53,11 +53,11 @@ void HeaderlessTable::open_records() {
   header_ = TableHeader{};
   header_.marker = 0;
   record_length_ = structure_.record_bytes();
-  if (record_length_ == 0) fail(176);
+  if (record_length_ == 0) fail(kErrRecordLength);
   checksum_word_ = int(record_length_ / 2) - 1;
   checksums_ = structure_.has_record_checksum() && checksum_word_ >= 0;
   const std::int64_t length = io_.end();
-  if (length < 0) fail(52);
+  if (length < 0) fail(kErrFileLength);
   if (find_trailer(length)) {
     const std::uint16_t salt = std::uint16_t(trailer_[0] << 8 | trailer_[2]);
     apply_scrambling((trailer_[1] & 3) == 1 ? ScrambleMode::builtin_key : ScrambleMode::configured_key, salt);
@@ -69,7 +69,7 @@ void HeaderlessTable::open_records() {
 // follows them, which then reads as the mark with the trailer's key.
 bool HeaderlessTable::find_trailer(std::int64_t length) {
   if (length < std::int64_t(kTrailerBytes)) return false;
-  if (io_.read_plain(length - 3, trailer_.data(), kTrailerBytes) != long(kTrailerBytes)) fail(52);
+  if (io_.read_plain(length - 3, trailer_.data(), kTrailerBytes) != long(kTrailerBytes)) fail(kErrFileLength);
   const std::int64_t L = record_length_;
   has_trailer_ = length % L == 3;
   const std::int64_t mark = length - std::int64_t(kTrailerBytes + kEndMarkBytes);
@@ -79,7 +79,7 @@ bool HeaderlessTable::find_trailer(std::int64_t length) {
     if (builtin || s.table_key_set) {
       const Scrambler candidate(builtin ? s.builtin_key : s.table_key, std::uint16_t(trailer_[0] << 8 | trailer_[2]));
       std::uint8_t word[2];
-      if (io_.read_plain(mark, word, 2) != 2) fail(52);
+      if (io_.read_plain(mark, word, 2) != 2) fail(kErrFileLength);
       candidate.unscramble(word, 2, mark);
       has_trailer_ = get16(word) == 0xFFFF;
     }
@@ -97,7 +97,7 @@ std::int64_t HeaderlessTable::find_end_mark(std::int64_t from, std::int64_t usab
     const std::int64_t want = std::min(per_chunk * L + 1, usable - at);
     chunk.resize(std::size_t(want));
     const long got = io_.read(at, chunk.data(), chunk.size());
-    if (got < 0) fail(52);
+    if (got < 0) fail(kErrFileLength);
     for (std::int64_t j = 0; j < per_chunk && j * L + 2 <= got; ++j)
       if (get16(chunk.data() + j * L) == 0xFFFF) return slot + j;
   }
@@ -108,7 +108,7 @@ std::uint32_t HeaderlessTable::count_records() {
   const std::int64_t L = record_length_;
   for (int attempt = 0;; ++attempt) {
     const std::int64_t length = io_.end();
-    if (length < 0) fail(52);
+    if (length < 0) fail(kErrFileLength);
     const std::int64_t usable = length - (has_trailer_ ? std::int64_t(kTrailerBytes) : 0);
     // Slots below the count known already hold records: the search goes on from there.
     const std::int64_t n = find_end_mark(std::min<std::int64_t>(header_.record_count, usable / L), usable);
@@ -119,7 +119,7 @@ std::uint32_t HeaderlessTable::count_records() {
     }
     if (usable % L == 0) return std::uint32_t(usable / L);
     // Another station's append may have moved the end mark past what was searched.
-    if (io_.end() == length && attempt >= 3) fail(180);
+    if (io_.end() == length && attempt >= 3) fail(kErrScrambledLength);
   }
 }
 
@@ -156,7 +156,7 @@ std::uint32_t HeaderlessTable::append_record(std::uint8_t* buffer, std::uint32_t
   unlock_region(f, io_.base() + pos, std::int64_t(span));
   if (!ok) {
     header_.table_checksum = checksum_before;
-    fail(47);
+    fail(kErrRecordWrite);
   }
   header_.record_count = n;
   current_ = n;

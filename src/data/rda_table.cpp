@@ -120,7 +120,7 @@ void RdaTable::write_new_table(const CreateOptions& options, std::uint16_t flags
     const std::vector<std::uint8_t> map(kChangeMapBytes, 0x01);
     ok = io_.write_plain(h.change_map_offset, map.data(), map.size());
   }
-  if (!ok) fail(326);
+  if (!ok) fail(kErrWriteLocked);
 }
 
 void RdaTable::finish_create(const CreateOptions& options) {
@@ -160,27 +160,27 @@ void RdaTable::open_with_header(const TableHeader& raw, const Structure* given, 
     if (given) {
       structure_ = *given;
     } else {
-      if (h.short_header() || h.structure_size < kStoredHeaderBytes || h.structure_size > (1u << 24)) fail(388);
+      if (h.short_header() || h.structure_size < kStoredHeaderBytes || h.structure_size > (1u << 24)) fail(kErrStructureMismatch);
       std::vector<std::uint8_t> block(h.structure_size);
-      if (io_.read(h.structure_offset, block.data(), block.size()) != long(block.size())) fail(58);
+      if (io_.read(h.structure_offset, block.data(), block.size()) != long(block.size())) fail(kErrRecordRead);
       auto s = from_stored(block.data(), block.size());
-      if (!s) fail(388);
+      if (!s) fail(kErrStructureMismatch);
       adapt_to_run_code_page(*s, path_);
       structure_ = std::move(*s);
     }
     const bool memory_image = structure_.flags() & sf::kMemoryImage;
     const std::uint32_t wanted = options.record_length ? options.record_length : structure_.record_bytes();
-    if (h.record_length == 0 || (wanted != h.record_length && !memory_image)) fail(176);
+    if (h.record_length == 0 || (wanted != h.record_length && !memory_image)) fail(kErrRecordLength);
     record_length_ = h.record_length;
-    if (!h.short_header() && h.data_start < kHeaderBytes) fail(58);
+    if (!h.short_header() && h.data_start < kHeaderBytes) fail(kErrRecordRead);
     if (h.directory_levels) {
       const int shift = h.entry_shift == 3 ? 3 : 2;
       directory_.attach(&io_, h.past_trailer, h.directory_levels, shift);
-      if (!directory_.can_hold(h.record_count, io_.end())) fail(58);  // a damaged count
+      if (!directory_.can_hold(h.record_count, io_.end())) fail(kErrRecordRead);  // a damaged count
     } else {
       const std::int64_t end = io_.end();
       const std::int64_t needed = std::int64_t(h.data_start) + std::int64_t(h.record_count) * record_length_;
-      if (end < 0 || end < needed) fail(58);  // records the header counts are missing
+      if (end < 0 || end < needed) fail(kErrRecordRead);  // records the header counts are missing
     }
     if (h.code_page()) set_text_code_page(structure_, h.code_page());
     checksums_ = structure_.has_record_checksum() && !(h.flags & tf::kExtension) && !h.short_header();
@@ -203,7 +203,7 @@ void RdaTable::setup_cache() {
 std::optional<ExtensionTable> RdaTable::extension_table() {
   if (!(header_.flags & tf::kExtension)) return std::nullopt;
   std::vector<std::uint8_t> bytes(extension_table_bytes(header_.key_parts));
-  if (io_.read(header_.structure_end, bytes.data(), bytes.size()) != long(bytes.size())) fail(58);
+  if (io_.read(header_.structure_end, bytes.data(), bytes.size()) != long(bytes.size())) fail(kErrRecordRead);
   return decode_extension_table(bytes.data(), bytes.size());
 }
 
@@ -217,9 +217,9 @@ bool RdaTable::write_trailer(const std::uint8_t* data, std::size_t n) {
 
 void RdaTable::read_header() {
   std::uint8_t raw[kHeaderBytes] = {};
-  if (io_.read_plain(0, raw, kHeaderReadBytes) != long(kHeaderReadBytes)) fail(58);
+  if (io_.read_plain(0, raw, kHeaderReadBytes) != long(kHeaderReadBytes)) fail(kErrRecordRead);
   const TableHeader fresh = decode_header(raw);
-  if (!is_table_header(fresh) || fresh.record_length != header_.record_length) fail(58);
+  if (!is_table_header(fresh) || fresh.record_length != header_.record_length) fail(kErrRecordRead);
   adopt_header(fresh);
   io_.check_changes(true);
 }
@@ -235,7 +235,7 @@ void RdaTable::write_header() {
   header_.current_record = current_;
   header_.written = now_seconds();
   const auto raw = encode_header(header_);
-  if (!io_.write_plain(0, raw.data(), raw.size())) fail(326);
+  if (!io_.write_plain(0, raw.data(), raw.size())) fail(kErrWriteLocked);
 }
 
 void RdaTable::lock_header() {
@@ -243,7 +243,7 @@ void RdaTable::lock_header() {
   os::File* f = io_.file();
   // Another object on this file filling through its buffer hands its records and header over.
   if (TableFile* other = header_owner(f, io_.base()); other && other != this) other->flush();
-  if (TableFile* other = header_owner(f, io_.base()); other && other != this) fail(28);
+  if (TableFile* other = header_owner(f, io_.base()); other && other != this) fail(kErrRecordLocked);
   lock_waiting(io_.base() + kHeaderLockByte, 1);
   header_locked_ = true;
   set_header_owner(f, io_.base(), this);
@@ -258,7 +258,7 @@ void RdaTable::unlock_header() {
 
 void RdaTable::locate_variable(std::uint32_t n, std::int64_t& position, std::uint32_t& length) {
   std::uint64_t offset = 0, stored = 0;
-  if (!directory_.locate(n - 1, offset, stored)) fail(58);
+  if (!directory_.locate(n - 1, offset, stored)) fail(kErrRecordRead);
   length = std::uint32_t(std::min<std::uint64_t>(stored, record_length_));
   position = std::int64_t(offset);
 }
@@ -270,7 +270,7 @@ void RdaTable::store_record(std::uint32_t n, const std::uint8_t* buffer, std::ui
   }
   const bool ok = is_new && buffered_fill_ ? io_.write_behind(record_position(n), buffer, record_length_)
                                            : io_.write(record_position(n), buffer, record_length_);
-  if (!ok) fail(47);
+  if (!ok) fail(kErrRecordWrite);
 }
 
 // A variable-length record is rewritten in place, or moved to the end of the file when it grows.
@@ -278,21 +278,21 @@ void RdaTable::store_variable(std::uint32_t n, const std::uint8_t* buffer, std::
   std::uint64_t offset = 0, stored = 0;
   const bool exists = !is_new && directory_.locate(n - 1, offset, stored);
   if (exists && length <= stored) {
-    if (!io_.write(std::int64_t(offset), buffer, length)) fail(47);
+    if (!io_.write(std::int64_t(offset), buffer, length)) fail(kErrRecordWrite);
     if (length != stored) {
       std::int64_t end = io_.end();
-      if (!directory_.assign(n - 1, offset, length, end)) fail(47);
+      if (!directory_.assign(n - 1, offset, length, end)) fail(kErrRecordWrite);
     }
   } else {
     const bool had_lock = header_locked_;
     lock_header();
     std::int64_t end = io_.end();
-    if (end < 0) fail(47);
+    if (end < 0) fail(kErrRecordWrite);
     const std::int64_t at = end;
     end += length + (length & 1);
     if (!io_.write(at, buffer, length) || !directory_.assign(n - 1, std::uint64_t(at), length, end)) {
       if (!had_lock) unlock_header();
-      fail(47);
+      fail(kErrRecordWrite);
     }
     if (!had_lock) unlock_header();
   }
@@ -343,7 +343,7 @@ std::uint32_t RdaTable::append_unobserved(std::uint8_t* buffer, std::uint32_t le
   }
   try {
     const std::uint32_t n = header_.record_count + 1;
-    if (variable_length() && n > directory_.capacity()) fail(47);
+    if (variable_length() && n > directory_.capacity()) fail(kErrRecordWrite);
     if (!buffered || n == 1) before_growth();
     if (stamp) prepare_write(buffer, true, nullptr);
     else if (checksums_) header_.table_checksum = std::uint16_t(header_.table_checksum + stamp_checksum(buffer, checksum_word_));
@@ -367,7 +367,7 @@ void RdaTable::flush() {
   if (io_.pending()) before_growth();
   if (io_.pending() && !io_.flush()) {
     unlock_header();
-    fail(19);
+    fail(kErrWriteUnfinished);
   }
   if (buffered_fill_ && header_locked_) {
     write_header();
@@ -382,7 +382,7 @@ void RdaTable::close() {
     ~Release() { t->release(); }
   } release{this};
   if (io_.pending()) before_growth();
-  if (io_.pending() && !io_.flush()) fail(19);
+  if (io_.pending() && !io_.flush()) fail(kErrWriteUnfinished);
   if (!shared_writable(file_number_) || !write_header_) return;
   if (buffered_fill_ && header_locked_) {
     write_header();

@@ -15,8 +15,6 @@
 namespace telun::data {
 namespace {
 
-constexpr int kFieldLineError = 12;
-constexpr int kMissingEndError = 13;
 constexpr unsigned char kQuoteAc = 0xAC;
 
 class Lines {
@@ -57,7 +55,7 @@ std::optional<long> read_number(std::string_view s, std::size_t& i) {
 void parse_header_line(std::string_view line, StructureDef& def, bool& plus, bool& tilde, int& levels, int& shift) {
   std::size_t i = 0;
   const auto n = read_number(line, i);
-  if (!n || *n <= 0) raise_error(kFieldLineError, std::string(line));
+  if (!n || *n <= 0) raise_error(kErrFieldLine, std::string(line));
   bool odd = false, name_given = false, name_mode = false;
   int name_words = 1;
   while (i < line.size()) {
@@ -76,11 +74,11 @@ void parse_header_line(std::string_view line, StructureDef& def, bool& plus, boo
       if (i < line.size()) ++i;
       if (i + 1 < line.size() && line[i] == '/' && line[i + 1] == '3') { shift = 3; i += 2; }
     } else {
-      raise_error(kFieldLineError, std::string(line));
+      raise_error(kErrFieldLine, std::string(line));
     }
   }
   (void)name_given;
-  if (name_words < 1 || name_words > 40) raise_error(kFieldLineError, std::string(line));
+  if (name_words < 1 || name_words > 40) raise_error(kErrFieldLine, std::string(line));
   if (plus) def.flags |= sf::kSystemFieldsPlus;
   else if (tilde) def.flags |= sf::kSystemFieldsTilde;
   if ((plus || tilde) && name_words < 2) name_words = 2;
@@ -107,20 +105,20 @@ std::string read_list_text(std::string_view s, std::size_t& i) {
 
 void parse_value_list(Lines& lines, FieldDef& fd) {
   auto line = lines.next();
-  if (!line) raise_error(kMissingEndError);
+  if (!line) raise_error(kErrStructureEnd);
   std::size_t i = 0;
   const auto count = read_number(*line, i);
-  if (!count || *count < 0 || *count > 4096) raise_error(kFieldLineError, std::string(*line));
+  if (!count || *count < 0 || *count > 4096) raise_error(kErrFieldLine, std::string(*line));
   for (long e = 0; e < *count; ++e) {
     skip_separators(*line, i);
     while (i >= line->size()) {  // the list may go on over further lines
       line = lines.next();
-      if (!line) raise_error(kMissingEndError);
+      if (!line) raise_error(kErrStructureEnd);
       i = 0;
       skip_separators(*line, i);
     }
     const auto code = read_number(*line, i);
-    if (!code) raise_error(kFieldLineError, std::string(*line));
+    if (!code) raise_error(kErrFieldLine, std::string(*line));
     std::string text = read_list_text(*line, i);
     text.resize(std::size_t(fd.field.width), ' ');
     fd.list.emplace_back(int(*code), std::move(text));
@@ -137,31 +135,31 @@ bool parse_field_line(std::string_view line, const StructureDef& def, FieldDef& 
     if (!indexed) return false;
     ++i;
     const auto index = read_number(line, i);
-    if (!index || i >= line.size() || line[i] != ']') raise_error(kFieldLineError, std::string(line));
+    if (!index || i >= line.size() || line[i] != ']') raise_error(kErrFieldLine, std::string(line));
     fd.field.index = int(*index);
     ++i;
   }
-  if (fd.field.name.empty() || i >= line.size() || line[i] != ' ') raise_error(kFieldLineError, std::string(line));
+  if (fd.field.name.empty() || i >= line.size() || line[i] != ' ') raise_error(kErrFieldLine, std::string(line));
   long v[7];
   int subtype = 0;
   for (int k = 0; k < 7; ++k) {
     const auto n = read_number(line, i);
-    if (!n) raise_error(kFieldLineError, std::string(line));
+    if (!n) raise_error(kErrFieldLine, std::string(line));
     v[k] = *n;
     if (k == 0 && i < line.size() && line[i] == '/') {
       ++i;
       const auto s = read_number(line, i);
-      if (!s) raise_error(kFieldLineError, std::string(line));
+      if (!s) raise_error(kErrFieldLine, std::string(line));
       subtype = int(*s);
     }
   }
   skip_separators(line, i);
-  if (i != line.size()) raise_error(kFieldLineError, std::string(line));
+  if (i != line.size()) raise_error(kErrFieldLine, std::string(line));
   int type = int(v[0]);
   if (type == 32) { type = kDate14; subtype = 1; }
   if (type < 0 || type > 31 || subtype < 0 || subtype > 63 || v[1] < 1 || v[1] > 65535 || v[2] < 0 ||
       v[3] < 0 || v[3] > 0x7FF || v[5] < 0 || v[5] > 65535)
-    raise_error(kFieldLineError, std::string(line));
+    raise_error(kErrFieldLine, std::string(line));
   Field& f = fd.field;
   f.type = type;
   f.subtype = subtype;
@@ -183,7 +181,7 @@ StructureDef parse_rdf_definition(std::string_view text) {
   Lines lines(text);
   auto header = lines.next();
   while (header && header->find_first_not_of(" \t") == std::string_view::npos) header = lines.next();
-  if (!header) raise_error(kMissingEndError);
+  if (!header) raise_error(kErrStructureEnd);
   bool plus = false, tilde = false;
   int levels = 4, shift = 2;
   parse_header_line(*header, def, plus, tilde, levels, shift);
@@ -202,7 +200,7 @@ StructureDef parse_rdf_definition(std::string_view text) {
       else fd.shares_previous_list = true;
     } else if (f.type == kComputed) {
       const auto expr = lines.next();
-      if (!expr) raise_error(kMissingEndError);
+      if (!expr) raise_error(kErrStructureEnd);
       fd.expression = std::string(*expr);
       fd.compiled = compile_computed_item(fd.expression, f.subtype, f.decimals);
     }
@@ -223,7 +221,7 @@ StructureDef parse_rdf_definition(std::string_view text) {
     }
     def.fields.push_back(std::move(fd));
   }
-  if (!ended) raise_error(kMissingEndError);
+  if (!ended) raise_error(kErrStructureEnd);
 
   def.fixed_bytes = (def.record_bytes > group_bytes ? def.record_bytes - group_bytes : 0) & ~1u;
   for (FieldDef& fd : def.fields) {

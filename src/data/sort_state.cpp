@@ -73,7 +73,7 @@ void store_sort_key(TableFile& table, const SortKey& key, std::uint32_t sorted_c
   table.lock_header();
   try {
     table.read_header();
-    if (!table.write_trailer(block.data(), block.size())) raise_error(326, table.path());
+    if (!table.write_trailer(block.data(), block.size())) raise_error(kErrWriteLocked, table.path());
     TableHeader& h = table.header_fields();
     h.key_parts = std::uint16_t(std::min<std::size_t>(key.size(), kMaxKeyParts));
     h.flags = std::uint16_t((h.flags | tf::kSorted) & ~tf::kKeyOrderBroken);

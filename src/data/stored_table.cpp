@@ -19,7 +19,7 @@ namespace telun::data {
 
 void StoredTable::begin_create(const std::string& host_path, const Structure& s, const CreateOptions& options) {
   path_ = host_path;
-  if (s.empty() || s.record_bytes() == 0 || s.record_bytes() > 0xFFFF) fail(264);
+  if (s.empty() || s.record_bytes() == 0 || s.record_bytes() > 0xFFFF) fail(kErrBadStructure);
   structure_ = s;
   network_ = options.network;
   record_length_ = s.record_bytes();
@@ -42,10 +42,10 @@ void StoredTable::apply_scrambling(ScrambleMode mode, std::uint16_t salt) {
   salt_ = salt;
   const auto& s = settings();
   if (mode == ScrambleMode::configured_key) {
-    if (!s.table_key_set) fail(197);
+    if (!s.table_key_set) fail(kErrNoScrambleKey);
     io_.set_scrambler(Scrambler(s.table_key, salt));
   } else if (mode == ScrambleMode::builtin_key) {
-    if (!s.allow_builtin_key) fail(127);
+    if (!s.allow_builtin_key) fail(kErrKeyNotAllowed);
     io_.set_scrambler(Scrambler(s.builtin_key, salt));
   } else {
     io_.set_scrambler(Scrambler());
@@ -58,7 +58,7 @@ void StoredTable::lock_waiting(std::int64_t offset, std::int64_t length) {
   os::File* f = io_.file();
   const std::int64_t deadline = os::monotonic_ms() + settings().lock_wait_ms;
   while (lock_region(f, offset, length) != 0) {
-    if (os::monotonic_ms() > deadline) fail(28);
+    if (os::monotonic_ms() > deadline) fail(kErrRecordLocked);
     os::sleep_ms(1);
   }
 }
@@ -96,7 +96,7 @@ int StoredTable::read_at(std::uint32_t n, std::uint8_t* buffer, std::uint32_t* l
   std::int64_t position = record_position(n);
   std::uint32_t len = record_length_;
   if (variable_length()) locate_variable(n, position, len);
-  if (io_.read(position, buffer, len) != long(len)) fail(58);
+  if (io_.read(position, buffer, len) != long(len)) fail(kErrRecordRead);
   std::memset(buffer + len, 0, record_length_ - len);
   if (length) *length = len;
   return kRecordLive;
@@ -117,7 +117,7 @@ int StoredTable::read(std::uint32_t n, std::uint8_t* buffer, std::uint32_t* leng
   }
   read_at(n, buffer, length);
   if (settings().check_records && checksum_fails(buffer)) {
-    if (!settings().quiet_check) raise_error(339, path_ + " " + std::to_string(n));
+    if (!settings().quiet_check) raise_error(kErrChecksum, path_ + " " + std::to_string(n));
     io_.drop_cache();
     read_at(n, buffer, length);
     if (checksum_fails(buffer)) std::memset(buffer, 0, record_length_);
@@ -138,11 +138,11 @@ void StoredTable::prepare_write(std::uint8_t* buffer, bool is_new, const std::ui
 }
 
 void StoredTable::store_record(std::uint32_t n, const std::uint8_t* buffer, std::uint32_t, bool) {
-  if (!io_.write(record_position(n), buffer, record_length_)) fail(47);
+  if (!io_.write(record_position(n), buffer, record_length_)) fail(kErrRecordWrite);
 }
 
 int StoredTable::write(std::uint32_t n, std::uint8_t* buffer, std::uint8_t* previous, std::uint32_t length) {
-  if (n == 0 || n > count()) fail(47);
+  if (n == 0 || n > count()) fail(kErrRecordWrite);
   length = stored_length(length);
   std::vector<std::uint8_t> old(record_length_);
   read_at(n, old.data(), nullptr);
@@ -170,7 +170,7 @@ int StoredTable::write(std::uint32_t n, std::uint8_t* buffer, std::uint8_t* prev
 void StoredTable::set_deleted(std::uint32_t n, bool deleted) {
   std::vector<std::uint8_t> record(record_length_);
   std::uint32_t length = 0;
-  if (read(n, record.data(), &length) == kRecordMissing) fail(58);
+  if (read(n, record.data(), &length) == kRecordMissing) fail(kErrRecordRead);
   if (structure_.flags() & sf::kMemoryImage) {
     const std::uint16_t w = get16(record.data() + 6);
     put16(record.data() + 6, deleted ? (w & ~3u) | 1 : w & ~3u);

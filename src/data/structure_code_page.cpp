@@ -33,7 +33,7 @@ void recompile(Structure& s, int field, const std::string& name) {
   if (code.empty()) return;  // no compiler: the stored code stays
   if (code.size() > room || code_at + room / 2 > s.words().size()) {
     if (settings().warning) settings().warning(kComputedItemMismatch);
-    raise_error(388, name);
+    raise_error(kErrStructureMismatch, name);
   }
   for (std::size_t k = 0; k < room; k += 2) {
     const std::uint16_t lo = k < code.size() ? code[k] : 0;
@@ -67,7 +67,7 @@ void adapt_to_run_code_page(Structure& s, const std::string& name) {
     const Field f = s.field(i);
     if (f.type != kComputed) continue;
     const std::size_t block = s.descriptor_offset(i) + f.aux;
-    if (block + 20 > s.words().size()) raise_error(388, name);
+    if (block + 20 > s.words().size()) raise_error(kErrStructureMismatch, name);
     convert_words(s, block + 20, s.word(block + 1), from, to);
     recompile(s, i, name);
   }

@@ -89,7 +89,7 @@ LoadedStructure load_structure(const std::string& host_path, const std::vector<s
       out.file = host_path;
       return out;
     }
-    raise_error(44, host_path);
+    raise_error(kErrFileUnreadable, host_path);
   }
   bool refused = false;
   const std::string data = os::resolve_case(extension_dot(host_path) == std::string::npos ? host_path + ".rda" : host_path);
@@ -146,7 +146,7 @@ LoadedStructure load_structure(const std::string& host_path, const std::vector<s
       return out;
     }
   }
-  raise_error(refused ? 388 : 44, host_path);
+  raise_error(refused ? kErrStructureMismatch : kErrFileUnreadable, host_path);
 }
 
 }  // namespace telun::data

@@ -37,7 +37,7 @@ std::unique_ptr<TableFile> open_table_file(const std::string& path, const Struct
   SharedHandle handle(path, false, 44);
   TableHeader header;
   if (read_table_header(handle.file(), 0, path, header)) return RdaTable::open(path, handle.take(), header, structure, options);
-  if (!structure) raise_error(44, path);
+  if (!structure) raise_error(kErrFileUnreadable, path);
   return HeaderlessTable::open(path, handle.take(), 0, 0, *structure, options);
 }
 
@@ -101,9 +101,9 @@ int SharedHandle::take() {
 bool read_table_header(os::File& file, std::int64_t base, const std::string& name, TableHeader& out) {
   std::uint8_t raw[kHeaderBytes] = {};
   const long n = file.read_at(base, raw, kHeaderReadBytes);
-  if (n < 0) raise_error(58, name);
+  if (n < 0) raise_error(kErrRecordRead, name);
   out = decode_header(raw);
-  if (n >= 4 && out.marker == kHeaderMarker && n < long(kHeaderReadBytes)) raise_error(58, name);  // cut short
+  if (n >= 4 && out.marker == kHeaderMarker && n < long(kHeaderReadBytes)) raise_error(kErrRecordRead, name);  // cut short
   return n == long(kHeaderReadBytes) && is_table_header(out);
 }
 

@@ -205,7 +205,7 @@ void release_lock(OpenTable& t) {
 
 // Writes the buffer as record n (-1 the current one; 0 or past the count appends).
 bool write_record(OpenTable& t, std::int64_t n) {
-  if (t.mode == OpenMode::read) raise_error(47, t.name);
+  if (t.mode == OpenMode::read) raise_error(kErrRecordWrite, t.name);
   std::vector<std::uint8_t> record(t.record);
   variables_to_fields(t, record);
   if (n == -1) n = t.current;
@@ -262,7 +262,7 @@ Outcome stmt_insert(Interpreter&, Statement& st) {
     set_status(t, write_record(t, 0));
     return Outcome::next;
   }
-  if (t.mode == OpenMode::read) raise_error(47, t.name);
+  if (t.mode == OpenMode::read) raise_error(kErrRecordWrite, t.name);
   std::vector<std::uint8_t> fresh(t.record);
   variables_to_fields(t, fresh);
   lock_record(*t.file, -1);
@@ -305,7 +305,7 @@ bool find_record(OpenTable& t, Statement& st, bool from_start) {
   if (!t.can_read()) raise_error(kErrWriteOnly, t.name);
   const int step = !from_start && take(st, '-') ? -1 : 1;
   take(st, ',');
-  if (!take(st, '(')) raise_error(lang::kErrBadArguments, std::string(st.text.substr(st.pos)));
+  if (!take(st, '(')) raise_error(kErrBadArguments, std::string(st.text.substr(st.pos)));
   TableCondition condition(t, st.text, st.pos);
   if (from_start) {
     t.file->read_header();
@@ -489,7 +489,7 @@ Outcome stmt_savebig(Interpreter&, Statement& st) {
   const std::string path = host_name(lang::eval_string(st.text, st.pos));
   std::vector<std::uint8_t> record(t.record);
   variables_to_fields(t, record);
-  if (!os::write_file(path, {reinterpret_cast<const char*>(record.data()), record.size()})) raise_error(11, path);
+  if (!os::write_file(path, {reinterpret_cast<const char*>(record.data()), record.size()})) raise_error(kErrFileOpen, path);
   return Outcome::next;
 }
 
@@ -498,8 +498,8 @@ Outcome stmt_loadbig(Interpreter&, Statement& st) {
   take(st, ',');
   const std::string path = host_name(lang::eval_string(st.text, st.pos));
   std::string bytes;
-  if (!os::read_file(path, bytes)) raise_error(11, path);
-  if (bytes.size() != t.length()) raise_error(176, path);
+  if (!os::read_file(path, bytes)) raise_error(kErrFileOpen, path);
+  if (bytes.size() != t.length()) raise_error(kErrRecordLength, path);
   std::memcpy(t.record.data(), bytes.data(), bytes.size());
   fields_to_variables(t);
   return Outcome::next;

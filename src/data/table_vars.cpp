@@ -98,7 +98,7 @@ std::unique_ptr<TableFile> open_file(const std::string& host_path, OpenMode mode
       return TableFile::open(host_path, &loaded.structure, options);
     }
   }
-  if (mode == OpenMode::read) raise_error(44, host_path);
+  if (mode == OpenMode::read) raise_error(kErrFileUnreadable, host_path);
   const Structure s = given ? given->structure : load_structure(host_path, search_dirs()).structure;
   CreateOptions create;
   // .oldrda: new fixed-length tables are files of records only.

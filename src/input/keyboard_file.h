@@ -9,8 +9,6 @@
 
 namespace telun::input {
 
-inline constexpr int kErrKeyboardFile = 62;
-
 // The loaded form: 512 16-bit entries (key code -> offset of its text in the form, 0 for
 // none) followed by the texts, each after its length byte; 10 000 bytes in all.
 class KeyboardFile {

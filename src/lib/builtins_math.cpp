@@ -14,12 +14,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegreesPerRadian = 57.29577951308231;
 
-inline constexpr int kErrSqrt = 267;
-inline constexpr int kErrTan = 245;
-inline constexpr int kErrArcRange = 246;
-inline constexpr int kErrLn = 248;
-inline constexpr int kErrLog = 249;
-inline constexpr int kErrPow = 250;
 inline constexpr int kMessagePwBase = 111;  // "Základ pw() záporný"
 
 double angle_in(double x) { return builtin_settings().radian ? x : x * kPi / 180; }

@@ -36,7 +36,7 @@ struct RandomGenerator {
 };
 thread_local RandomGenerator random_generator;
 
-[[noreturn]] void unavailable(const BuiltinArgs& args) { raise_error(kErrUnavailable, std::string(args.function())); }
+[[noreturn]] void unavailable(const BuiltinArgs& args) { raise_error(kErrNotAvailable, std::string(args.function())); }
 
 template <class Hook>
 const Hook& need_hook(const Hook& hook, const BuiltinArgs& args) {

@@ -104,7 +104,7 @@ Value code_page(BuiltinArgs& args, bool to_internal) {
   const int page = static_cast<int>(args.integer(0, 8));
   if (page == 0 || page == 6) return text_result(s);
   const auto& convert = builtin_hooks().convert_code_page;
-  if (!convert) raise_error(kErrUnavailable, std::string(args.function()));
+  if (!convert) raise_error(kErrNotAvailable, std::string(args.function()));
   return text_result(convert(s, page, to_internal));
 }
 
@@ -160,7 +160,7 @@ Value fn_txnb(BuiltinArgs& args) {
     v /= 10;
     --places;
   }
-  if (v > max_magnitude()) raise_error(kErrArgument, "txnb(): " + s);
+  if (v > max_magnitude()) raise_error(kErrParenthesis, "txnb(): " + s);
   if (places > kMaxPlaces) places = kMaxPlaces;
   return Value::of(Num::scaled_value(negative ? -v : v, places));
 }

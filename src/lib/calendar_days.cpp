@@ -152,7 +152,7 @@ WorkingCalendar& working_calendar() {
 
 void load_working_calendar(const std::string& host_path, int sets) {
   std::string text;
-  if (os::is_directory(host_path) || !os::read_file(host_path, text)) raise_error(kErrCalendarFile, host_path);
+  if (os::is_directory(host_path) || !os::read_file(host_path, text)) raise_error(kErrFileUnreadable, host_path);
   working_calendar().load(text, sets < 1 ? 1 : sets);
 }
 

@@ -15,8 +15,6 @@
 namespace telun::lang {
 
 inline constexpr std::size_t kDayListBytes = 500;
-inline constexpr int kErrDayListFirst = 132;  // 132..135: list 1..4 too long or malformed
-inline constexpr int kErrCalendarFile = 44;   // the calendar file cannot be read
 
 struct CalendarDay {
   std::int64_t year = 0;  // 0: every year the set applies to

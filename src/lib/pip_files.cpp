@@ -14,9 +14,6 @@
 namespace telun::lang {
 namespace {
 
-constexpr int kErrNoFile = 1;
-constexpr int kErrCannotWrite = 45;
-
 enum class Op { copy, remove, list, rename };
 
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
@@ -144,7 +141,7 @@ int run_pip_files(std::string_view arguments, const ListLineFn& list_line_out) {
   }
   if (op == Op::list) return list(source, list_line_out);
   const std::vector<Source> files = sources_of(source);
-  if (files.empty()) raise_error(kErrNoFile, std::string(source));
+  if (files.empty()) raise_error(kErrFileNotFound, std::string(source));
   int done = 0;
   for (const Source& f : files) {
     if (op == Op::remove) {

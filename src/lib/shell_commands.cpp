@@ -53,10 +53,6 @@ void list_to_screen(const std::string& line) { screen::cmd_xyzn(line + "\r\n"); 
 
 namespace {
 
-constexpr int kErrRemoveDir = 128;
-constexpr int kErrChangeDir = 129;
-
-
 // A line with no keyword: a lone `%`, a drive change, or a program to run with its arguments.
 Outcome shell_line(Interpreter& in, Statement& st) {
   if (st.code == kPercentLine) return Outcome::line_done;

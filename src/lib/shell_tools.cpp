@@ -24,9 +24,6 @@
 namespace telun::lang {
 namespace {
 
-constexpr int kErrNoFile = 1;
-
-
 Outcome done_with(std::int64_t exstat) {
   set_system_int(sv_exstat, exstat);
   return Outcome::line_done;
@@ -107,7 +104,7 @@ Outcome cmd_where(Interpreter&, Statement& st) {
 
 std::vector<std::string> lines_of(const std::string& host) {
   std::string bytes;
-  if (!os::read_file(host, bytes)) raise_error(kErrNoFile, shown_name(host));
+  if (!os::read_file(host, bytes)) raise_error(kErrFileNotFound, shown_name(host));
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < bytes.size()) {
@@ -130,7 +127,7 @@ Outcome cmd_find(Interpreter&, Statement& st) {
   const auto words = words_of(st);
   if (words.size() != 2 || words[0].empty()) raise_error(kErrBadArguments);
   const auto files = files_named(words[1]);
-  if (files.empty()) raise_error(kErrNoFile, words[1]);
+  if (files.empty()) raise_error(kErrFileNotFound, words[1]);
   std::int64_t count = 0;
   for (const auto& f : files) {
     const auto lines = lines_of(f);

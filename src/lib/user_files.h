@@ -9,13 +9,6 @@ namespace telun::lang {
 
 inline constexpr int kUserFiles = 25;
 
-// Run-time errors of user files.
-inline constexpr int kErrFileNotOpen = 7;
-inline constexpr int kErrFileInUse = 8;
-inline constexpr int kErrFileNumber = 9;
-inline constexpr int kErrFileMode = 10;
-inline constexpr int kErrFileOpen = 11;
-
 // Closes (flushing) the text and binary files opened by a program level or deeper, or every
 // file for level -1.
 void close_user_files_of_level(int level);

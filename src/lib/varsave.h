@@ -11,14 +11,11 @@ namespace telun::lang {
 
 class VariableArea;
 
-// Run-time error for a file that is not a variable file of this number size (cut short,
-// foreign, or an exposed size beyond its entries). Nothing is changed.
-inline constexpr int kErrVarFile = 610;
-
 // host_path is a host path. Returns false (and changes nothing) when the file cannot be
 // created or opened.
 bool save_variables(VariableArea& area, const std::string& host_path);
-// append = .varload+. A malformed file raises kErrVarFile and changes nothing.
+// append = .varload+. A malformed file (cut short, foreign, or an exposed size beyond its
+// entries) raises kErrVarFile and changes nothing.
 bool load_variables(VariableArea& area, const std::string& host_path, bool append);
 
 

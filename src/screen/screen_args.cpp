@@ -7,10 +7,6 @@
 
 namespace telun::lang {
 
-namespace {
-constexpr int kErrCloseParen = 23;
-}  // namespace
-
 int number_arg(Statement& st, unsigned stop) {
   skip_blanks(st.text, st.pos);
   // Far outside any screen, so that cells turned into pixels (and tenths) stay in an int.

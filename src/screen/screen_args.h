@@ -9,9 +9,6 @@
 
 namespace telun::lang {
 
-inline constexpr int kErrNoWindow = 221;   // the window stack (or the memory for its save-under) is full
-inline constexpr int kErrArguments = 225;  // a wrong list of arguments
-
 // A number expression (its integer part) or a string expression, blanks before it skipped.
 int number_arg(Statement& st, unsigned stop = stop_default);
 std::string string_arg(Statement& st, unsigned stop = stop_default);

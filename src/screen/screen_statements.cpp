@@ -21,7 +21,6 @@
 namespace telun::lang {
 namespace {
 
-constexpr int kErrFileNotFound = 1;
 constexpr char kQuote = '"';
 constexpr char kAltQuote = static_cast<char>(0xAC);
 
@@ -113,7 +112,7 @@ Outcome stmt_cls_paren(Interpreter&, Statement& st) {
   close_paren(st);
   if (n == 1) screen::cmd_cls_in(static_cast<std::uint16_t>(args[0]));
   else if (n >= 4) screen::cmd_clear_cells(args[0], args[1], args[2], args[3], n == 5 ? args[4] : -1);
-  else raise_error(kErrArguments);
+  else raise_error(kErrParamList);
   return Outcome::next;
 }
 
@@ -125,7 +124,7 @@ Outcome stmt_cls(Interpreter&, Statement& st) {
 
 // .okno(top,left,height,width[,attr[,frame[,title[,flags[,footer]]]]])
 Outcome stmt_okno(Interpreter&, Statement& st) {
-  if (screen::cmd_okno(okno_args(st)) < 0) raise_error(kErrNoWindow);
+  if (screen::cmd_okno(okno_args(st)) < 0) raise_error(kErrNoFreeBlocks);
   return Outcome::next;
 }
 
@@ -188,7 +187,7 @@ Outcome stmt_writeside(Interpreter&, Statement& st) {
   int align = 1;
   if (comma(st)) align = number_arg(st, stop_at_paren);
   close_paren(st);
-  if (!screen::cmd_writeside(side, text, align)) raise_error(kErrArguments);
+  if (!screen::cmd_writeside(side, text, align)) raise_error(kErrParamList);
   return Outcome::next;
 }
 

@@ -25,7 +25,7 @@ Outcome stmt_win(Interpreter&, Statement& st) {
   if (comma(st)) a.footer = string_arg(st, stop_at_paren);
   close_paren(st);
   a.flags = shadow ? screen::kWindowShadow : 0;
-  if (screen::cmd_okno(a) < 0) raise_error(kErrNoWindow);
+  if (screen::cmd_okno(a) < 0) raise_error(kErrNoFreeBlocks);
   return Outcome::next;
 }
 
@@ -41,7 +41,7 @@ Outcome stmt_winw(Interpreter&, Statement& st) {
   if (frame == kFrameGiven && comma(st)) a.frame = number_arg(st, stop_at_paren);
   if (comma(st)) a.title = string_arg(st, stop_at_paren);
   close_paren(st);
-  if (screen::cmd_winw(a) < 0) raise_error(kErrNoWindow);
+  if (screen::cmd_winw(a) < 0) raise_error(kErrNoFreeBlocks);
   return Outcome::next;
 }
 
@@ -50,13 +50,13 @@ Outcome stmt_winw(Interpreter&, Statement& st) {
 Outcome stmt_subwin(Interpreter&, Statement& st) {
   screen::OknoArgs a = okno_args(st, 0);
   a.inside_current = true;
-  if (screen::cmd_okno(a) < 0) raise_error(kErrNoWindow);
+  if (screen::cmd_okno(a) < 0) raise_error(kErrNoFreeBlocks);
   return Outcome::next;
 }
 
 // The window of .movwin, .winsize( and .putwin: 225 unless it can be moved.
 void check_movable(int n) {
-  if (!screen::movable_window(n)) raise_error(kErrArguments);
+  if (!screen::movable_window(n)) raise_error(kErrParamList);
 }
 
 // .movwin r,c[,n]
@@ -66,7 +66,7 @@ Outcome stmt_movwin(Interpreter&, Statement& st) {
   const int col = number_arg(st);
   const int n = more(st) ? number_arg(st) : -1;
   check_movable(n);
-  if (!screen::cmd_movwin(row, col, n)) raise_error(kErrNoWindow);
+  if (!screen::cmd_movwin(row, col, n)) raise_error(kErrNoFreeBlocks);
   return Outcome::next;
 }
 
@@ -78,13 +78,13 @@ Outcome stmt_winsize(Interpreter&, Statement& st) {
   const int n = comma(st) ? number_arg(st, stop_at_paren) : -1;
   close_paren(st);
   check_movable(n);
-  if (!screen::cmd_winsize(height, width, n)) raise_error(kErrNoWindow);
+  if (!screen::cmd_winsize(height, width, n)) raise_error(kErrNoFreeBlocks);
   return Outcome::next;
 }
 
 Outcome stmt_putwin(Interpreter&, Statement&) {
   check_movable(-1);
-  if (!screen::cmd_putwin()) raise_error(kErrNoWindow);
+  if (!screen::cmd_putwin()) raise_error(kErrNoFreeBlocks);
   return Outcome::next;
 }
 
@@ -100,7 +100,7 @@ Outcome stmt_getwin(Interpreter&, Statement& st) {
   }
   close_paren(st);
   screen::WindowGeometry g;
-  if (count < 4 || !screen::cmd_getwin(n, g)) raise_error(kErrArguments);
+  if (count < 4 || !screen::cmd_getwin(n, g)) raise_error(kErrParamList);
   const int values[5] = {g.top, g.left, g.height, g.width, g.hidden ? 1 : 0};
   for (int i = 0; i < count; ++i) variables().store_number(names[i], Num::integer(values[i]));
   return Outcome::next;

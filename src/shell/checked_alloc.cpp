@@ -73,7 +73,7 @@ void* allocate(std::size_t size) {
       char text[24];
       std::snprintf(text, sizeof text, "%05zu", size);
       show("Stop", text);
-      raise_error(603);
+      raise_error(kErrBlockTooBig);
     }
     return nullptr;
   }
@@ -88,7 +88,7 @@ void* allocate(std::size_t size) {
     }
   }
   std::free(area);
-  if (!messages_suppressed()) raise_error(604);
+  if (!messages_suppressed()) raise_error(kErrBlockTableFull);
   return nullptr;
 }
 

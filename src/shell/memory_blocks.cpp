@@ -115,7 +115,7 @@ BlockNumber new_block(std::size_t size) {
   // 2. A new small number at the pool's end.
   if (b.small_given == kSmallCount) {
     lock.unlock();
-    raise_error(221);
+    raise_error(kErrNoFreeBlocks);
   }
   if (b.pool != nullptr && b.pool_size - b.pool_end >= size) {
     Entry& e = b.small[b.small_given];

@@ -85,7 +85,14 @@ std::string fill_identification(const RunConfig& config) {
   return id;
 }
 
-void interpreter_main(RunConfig& config) {
+// Says on standard error where the start program was looked for.
+void report_missing_start_program(const std::string& program) {
+  std::fprintf(stderr, "wintelun: start program %s not found\n", os::internal_to_utf8(program).c_str());
+  if (interpreter_hooks().describe_search)
+    std::fprintf(stderr, "%s", interpreter_hooks().describe_search(program).c_str());
+}
+
+void interpreter_main(RunConfig& config, bool can_type) {
   os::set_open_file_limit(200);
   load_function_keys(config);
   // The splash picture "logo.bmp" needs the picture reader, which this build has not.
@@ -93,6 +100,9 @@ void interpreter_main(RunConfig& config) {
     const auto& hooks = interpreter_hooks();
     if (hooks.can_open && hooks.can_open(config.start_program)) {
       if (hooks.run_program) hooks.run_program(config.program_command_line);
+    } else if (!can_type) {
+      report_missing_start_program(config.start_program);
+      g_exit_code = kExitNoStartProgram;
     } else if (hooks.run_interactive) {
       hooks.run_interactive();
     }
@@ -137,7 +147,7 @@ bool configure(const StartOptions& options, RunConfig& config, int& exit_code) {
   if (const auto limit = configured_memory_limit(); limit > 0 && !config.compile_only) memory = std::min(memory, limit);
   config.memory_bytes = memory;
   if (memory < kMemoryMinimum) {
-    report_startup_error(32);
+    report_startup_error(kErrLowMemory);
     exit_code = 1;
     return false;
   }
@@ -219,7 +229,7 @@ int run_time(const StartOptions& options) {
   }
   host.start_timer(kWindowTimer, std::chrono::milliseconds(100));
   g_exit_code = 0;
-  const int code = host.exec([&cfg] { interpreter_main(cfg); });
+  const int code = host.exec([&cfg, &options] { interpreter_main(cfg, options.can_type); });
   stop_run_close_requests();
   return code;
 }

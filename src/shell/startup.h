@@ -15,6 +15,8 @@ namespace telun::shell {
 struct InterpreterHooks {
   // Whether the start program can be opened (found along the search path).
   std::function<bool(const std::string& program)> can_open;
+  // Where a start program was looked for, in words for the user (UTF-8 lines).
+  std::function<std::string(const std::string& program)> describe_search;
   // Runs the program command line (0xAC form) until the run ends.
   std::function<void(const std::string& command_line)> run_program;
   // Interactive mode: commands typed at the terminal device "TI:".
@@ -39,7 +41,13 @@ void add_run_hooks(RunHooks hooks);
 struct StartOptions {
   std::vector<std::string> arguments;  // argv as given (UTF-8), element 0 the executable
   std::string executable_path;         // host path of the executable
+  // False when no one can type at interactive mode (a headless run without keys): then a
+  // start program that cannot be found ends the run with kExitNoStartProgram.
+  bool can_type = true;
 };
+
+// The exit code of a run whose start program cannot be found and that cannot go interactive.
+inline constexpr int kExitNoStartProgram = 3;
 
 // The whole run; returns the process exit code.
 int run_time(const StartOptions& options);

@@ -22,7 +22,6 @@ inline constexpr int kListKeyCount = 20;
 // The command of a key under the key settings in force; other keys come back unchanged.
 unsigned list_command(unsigned key);
 
-inline constexpr int kErrListTooHigh = 112;
 inline constexpr std::size_t kMaxSearchText = 131;
 inline constexpr const char* kDefaultListHint = "Esc - konec";
 inline constexpr const char* kMarkingHint = "* Označit: Alt T, Zrušit označení: Alt U";

@@ -66,7 +66,7 @@ lang::Num dialog(std::string_view function, const std::vector<Value>& args) {
 // .messagebox caption, text[, icon[, buttons[, default]]]: $stav gets the button chosen.
 Outcome stmt_messagebox(Interpreter&, Statement& st) {
   const std::string caption = lang::string_arg(st);
-  if (!lang::comma(st)) raise_error(lang::kErrBadArguments);
+  if (!lang::comma(st)) raise_error(kErrBadArguments);
   const std::string text = lang::string_arg(st);
   int numbers[3] = {1, 1, 1};
   for (int& n : numbers) {

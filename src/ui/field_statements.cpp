@@ -36,9 +36,9 @@ bool editable_mark(char c) { return c == '9' || c == 'X' || c == 'x' || c == 'A'
 FieldPlaceArgs read_field_args(Statement& st) {
   FieldPlaceArgs a;
   a.row = lang::number_arg(st, lang::stop_at_paren);
-  if (!lang::comma(st)) raise_error(lang::kErrArguments);
+  if (!lang::comma(st)) raise_error(kErrParamList);
   a.col = lang::number_arg(st, lang::stop_at_paren);
-  if (!lang::comma(st)) raise_error(lang::kErrArguments);
+  if (!lang::comma(st)) raise_error(kErrParamList);
   a.length = std::clamp(lang::number_arg(st, lang::stop_at_paren), 1, kMaxFieldLength);
   if (lang::comma(st)) {
     lang::skip_blanks(st.text, st.pos);

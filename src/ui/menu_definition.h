@@ -11,8 +11,6 @@
 
 namespace telun::ui {
 
-inline constexpr int kErrMenuLevel = 404;      // odd indentation or a jump of more than one level
-inline constexpr int kErrMenuKeyName = 191;    // a key mnemonic the key name table lacks
 inline constexpr std::size_t kMaxMenuItems = 2000;
 
 struct MenuItem {

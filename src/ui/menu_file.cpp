@@ -162,7 +162,7 @@ MenuCompileResult compile_menu(const std::string& source, const std::string& tar
   MenuCompileResult result;
   lang::ProgramReader reader;
   if (!reader.open_file(source)) {
-    result.error = kErrMenuOpen;
+    result.error = kErrFileUnreadable;
     result.messages.push_back(error_line(0, "Soubor nenalezen"));
     return result;
   }
@@ -230,7 +230,7 @@ MenuCompileResult compile_menu(const std::string& source, const std::string& tar
   file += entries;
   file += texts;
   if (!os::write_file(target, file)) {
-    result.error = kErrMenuWrite;
+    result.error = kErrCannotWrite;
     result.messages.push_back(error_line(0, "Soubor nelze zapsat"));
     return result;
   }
@@ -244,7 +244,7 @@ MenuFileChoice run_menu_file(const std::string& path, int row, int col) {
   struct Count {
     ~Count() { --g_open_menus; }
   } count;
-  if (!menu.load(path, number)) raise_error(kErrMenuOpen, os::utf8_to_internal(path));
+  if (!menu.load(path, number)) raise_error(kErrFileUnreadable, os::utf8_to_internal(path));
   MenuFileChoice out;
   if (menu.count() == 0) return out;
 

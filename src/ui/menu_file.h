@@ -16,10 +16,6 @@
 namespace telun::ui {
 
 inline constexpr std::size_t kMenuEntryBytes = 44;
-inline constexpr int kErrMenuText = 187;        // a line without its item text
-inline constexpr int kErrMenuJump = 193;        // a level more than one deeper than the line before
-inline constexpr int kErrMenuOpen = 44;         // a menu file that cannot be read
-inline constexpr int kErrMenuWrite = 45;        // a menu file that cannot be written
 // Menus whose entries take more than this many bytes run from a swap file.
 inline constexpr std::size_t kMenuMemoryBytes = 64 * 1024;
 

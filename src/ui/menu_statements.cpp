@@ -36,9 +36,6 @@ using lang::Kw;
 using lang::Outcome;
 using lang::Statement;
 
-constexpr int kErrNoMenuOpen = 140;    // .endmen where no menu is being defined
-constexpr int kErrMenuNotDefined = 141;  // .pdmen without a kept definition
-constexpr int kErrFileOpen = 11;
 constexpr std::uint8_t kEndMenuClass = 6, kEndMenuCode = 6;  // .endmen
 
 // What the last list left for mdnu and the options .setmen gave the next one.
@@ -78,7 +75,7 @@ bool at_comma(Statement& st) {
 // (row, col[, height[, width]]) of the list commands, in screen cells counted from 0.
 void read_list_place(Statement& st, ChoiceHeader& h) {
   h.row = lang::number_arg(st, lang::stop_at_paren);
-  if (!lang::comma(st)) raise_error(lang::kErrBadArguments);
+  if (!lang::comma(st)) raise_error(kErrBadArguments);
   h.col = lang::number_arg(st, lang::stop_at_paren);
   if (lang::comma(st)) {
     h.height = lang::number_arg(st, lang::stop_at_paren);
@@ -408,7 +405,7 @@ Outcome stmt_mm(Interpreter&, Statement& st) {
   const MenuCompileResult r = compile_menu(source, with_extension(source, ".xmn"));
   for (const std::string& m : r.messages) write_line(m);
   store_number("$exstat", r.error ? 4 : 1);
-  if (r.error == kErrMenuOpen || r.error == kErrMenuWrite) raise_error(r.error, name);
+  if (r.error == kErrFileUnreadable || r.error == kErrCannotWrite) raise_error(r.error, name);
   return Outcome::next;
 }
 
@@ -423,7 +420,7 @@ Outcome stmt_run_menu(Interpreter&, Statement& st) {
   st.pos = end;
   std::string result = "$vstpol";
   if (at_comma(st)) result = target_name(st);
-  if (name.empty()) raise_error(lang::kErrBadArguments);
+  if (name.empty()) raise_error(kErrBadArguments);
   const std::string path = menu_path(name, ".xmn");
   const std::string source = with_extension(path, ".mnu");
   if (os::file_exists(source) && (!os::file_exists(path) || os::modification_time(source) > os::modification_time(path))) {

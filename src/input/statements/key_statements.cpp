@@ -31,8 +31,6 @@
 namespace telun::lang {
 namespace {
 
-constexpr int kErrMacroFile = 1;  // the macro file cannot be opened
-
 // $key takes the character of a key (a blank for another key; a composed character outside
 // the internal set as its base letter), $exstat its code.
 void note_key(std::uint32_t key) {
@@ -136,7 +134,7 @@ Outcome stmt_setkey(Interpreter&, Statement& st) {
   skip_blanks(st.text, st.pos);
   if (st.pos < st.text.size() && (st.text[st.pos] == '"' || st.text[st.pos] == static_cast<char>(0xAC))) {
     const std::string name = eval_string(st.text, st.pos);
-    if (input::load_keyboard_file(host_file(name)) != 0) raise_error(input::kErrKeyboardFile, name);
+    if (input::load_keyboard_file(host_file(name)) != 0) raise_error(kErrKeyboardFile, name);
     return Outcome::next;
   }
   const std::string section(take_word(st.text, st.pos));
@@ -171,11 +169,11 @@ Outcome stmt_play(Interpreter&, Statement& st) {
   }
   if (name[0] == '+') {
     name.erase(0, 1);
-    if (!input::macro_recorder().start(host_file(name))) raise_error(kErrMacroFile, name);
+    if (!input::macro_recorder().start(host_file(name))) raise_error(kErrFileNotFound, name);
     return Outcome::line_done;
   }
   std::string text;
-  if (!os::read_file(host_file(name), text)) raise_error(kErrMacroFile, name);
+  if (!os::read_file(host_file(name), text)) raise_error(kErrFileNotFound, name);
   input::macro_player().start(std::move(text));
   return Outcome::line_done;
 }

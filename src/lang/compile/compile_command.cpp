@@ -11,12 +11,10 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
+#include "shell/run_errors.h"
 
 namespace telun::lang {
 namespace {
-
-constexpr int kErrorSourceMissing = 1;
-constexpr int kErrorTextMissing = 111;
 
 std::vector<std::string> split_words(std::string_view text) {
   std::vector<std::string> words;
@@ -90,7 +88,7 @@ CommandResult tlcmp_command(std::string_view arguments, const CommandIo& io) {
     else names.push_back(std::move(w));
   }
   if (names.empty()) {
-    result.error = kErrorSourceMissing;
+    result.error = kErrFileNotFound;
     result.exstat = 4;
     return result;
   }
@@ -101,7 +99,7 @@ CommandResult tlcmp_command(std::string_view arguments, const CommandIo& io) {
   const auto files = expand_wildcards(source);
   if (files.empty()) {
     print(io, shown(source) + " nepřeložen!");
-    result.error = kErrorSourceMissing;
+    result.error = kErrFileNotFound;
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (i > 0 && io.stop_requested && io.stop_requested()) break;
@@ -112,7 +110,7 @@ CommandResult tlcmp_command(std::string_view arguments, const CommandIo& io) {
     }
     const CompileResult r = compile_program(host_of(files[i]), shown(files[i]), host_of(out), shown(out), options);
     ++result.files;
-    if (!r.opened) result.error = kErrorSourceMissing;
+    if (!r.opened) result.error = kErrFileNotFound;
     if (r.exstat() != 1) ++result.failed;
   }
   result.exstat = result.failed == 0 && result.error == 0 ? 1 : 4;
@@ -136,7 +134,7 @@ CommandResult trtxt_command(std::string_view arguments, const CommandIo& io) {
   std::string bytes;
   if (source.empty() || !os::read_file(host_of(source), bytes)) {
     print(io, shown(source) + " nepřeložen!");
-    result.error = kErrorTextMissing;
+    result.error = kErrSourceNotFound;
     result.failed = 1;
     result.exstat = 4;
     return result;

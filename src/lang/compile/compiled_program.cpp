@@ -41,7 +41,7 @@ CompiledProgram CompiledProgram::from_file_bytes(std::string bytes, CompiledForm
   CompiledProgram p;
   if (form == CompiledForm::cmp) {
     if (bytes.size() < 4 + 3 || static_cast<unsigned char>(bytes.back()) != kCmpTrailerMark)
-      raise_error(kErrorBadCompiled, "trailer");
+      raise_error(kErrBadCompiled, "trailer");
     const auto key = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[bytes.size() - 3]) |
                                                 static_cast<unsigned char>(bytes[bytes.size() - 2]) << 8);
     bytes.resize(bytes.size() - 3);
@@ -49,14 +49,14 @@ CompiledProgram CompiledProgram::from_file_bytes(std::string bytes, CompiledForm
   } else {
     untransform_crt(bytes);
   }
-  if (bytes.size() < 4 || bytes.size() > kMaxOffset) raise_error(kErrorBadCompiled, "size");
+  if (bytes.size() < 4 || bytes.size() > kMaxOffset) raise_error(kErrBadCompiled, "size");
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::uint32_t n = b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-  if (n > bytes.size() - 4) raise_error(kErrorBadCompiled, "label table");
+  if (n > bytes.size() - 4) raise_error(kErrBadCompiled, "label table");
   p.code_start_ = 4 + n;
   auto labels = LabelTable::parse(std::string_view(bytes).substr(4, n), p.code_start_,
                                   static_cast<std::uint32_t>(bytes.size()));
-  if (!labels) raise_error(kErrorBadCompiled, "label table");
+  if (!labels) raise_error(kErrBadCompiled, "label table");
   p.labels_ = std::move(*labels);
   p.image_ = std::move(bytes);
   return p;
@@ -64,7 +64,7 @@ CompiledProgram CompiledProgram::from_file_bytes(std::string bytes, CompiledForm
 
 CompiledProgram CompiledProgram::load(const std::string& host_path) {
   std::string bytes;
-  if (!os::read_file(host_path, bytes)) raise_error(1, host_path);
+  if (!os::read_file(host_path, bytes)) raise_error(kErrFileNotFound, host_path);
   const bool crt = host_path.size() >= 4 && begins_with_word(host_path.substr(host_path.size() - 4), ".crt");
   return from_file_bytes(std::move(bytes), crt ? CompiledForm::crt : CompiledForm::cmp);
 }
@@ -95,15 +95,15 @@ bool CompiledCursor::next(TokenisedLine& line) {
   }
   line = TokenisedLine{};
   if (command) {
-    if (p + 1 >= size) raise_error(kErrorBadCompiled, "line");
+    if (p + 1 >= size) raise_error(kErrBadCompiled, "line");
     line.kind = LineKind::command;
     line.cls = first;
     line.code = at(p + 1);
     p += 2;
     if (is_resolved_jump(line.cls)) {
-      if (p + 3 > size) raise_error(kErrorBadCompiled, "jump");
+      if (p + 3 > size) raise_error(kErrBadCompiled, "jump");
       line.target = at(p) | at(p + 1) << 8 | static_cast<std::uint32_t>(at(p + 2)) << 16;
-      if (line.target < program_.code_start() || line.target > size) raise_error(kErrorBadCompiled, "jump");
+      if (line.target < program_.code_start() || line.target > size) raise_error(kErrBadCompiled, "jump");
       p += 3;
     }
   } else {
@@ -114,7 +114,7 @@ bool CompiledCursor::next(TokenisedLine& line) {
     // A wide-character group is copied whole: its code bytes may be 0x7F.
     p += (at(p) == os::kWideEscape1 && p + 3 < size && at(p + 1) == os::kWideEscape2) ? 4 : 1;
   }
-  if (p >= size) raise_error(kErrorBadCompiled, "line end");
+  if (p >= size) raise_error(kErrBadCompiled, "line end");
   line.args.assign(image, args, std::min(p, size) - args);
   if (line.kind == LineKind::text && state_ == State::normal && line.args.empty()) line.kind = LineKind::empty;
   pos_ = static_cast<std::uint32_t>(p + 1);

@@ -15,8 +15,6 @@ namespace telun::lang {
 
 enum class CompiledForm { cmp, crt };
 
-inline constexpr int kErrorBadCompiled = 106;
-
 class CompiledProgram {
  public:
   // Decodes and checks a compiled file; run-time error 106 when it is malformed

@@ -49,6 +49,23 @@ PickFileFn& pick_file_hook() {
   return hook;
 }
 
+ProgramSearch program_search(std::string_view name, const std::vector<std::string>& search_dirs,
+                             bool caller_compiled) {
+  ProgramSearch search;
+  search.places.emplace_back(name);
+  if (!is_absolute(name)) {
+    for (std::string dir : search_dirs) {
+      if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+      search.places.push_back(dir + std::string(name));
+    }
+  }
+  static const char* const kSourceFirst[] = {".cmd", ".prj", ".prg", ".cmp"};
+  static const char* const kCompiledFirst[] = {".cmp", ".cmd", ".prj", ".prg"};
+  if (!has_extension(name))
+    for (const char* ext : caller_compiled ? kCompiledFirst : kSourceFirst) search.extensions.emplace_back(ext);
+  return search;
+}
+
 std::optional<FoundProgram> find_program(std::string_view name, const std::vector<std::string>& search_dirs,
                                          bool caller_compiled) {
   if (is_terminal_name(name)) return FoundProgram{{}, ProgramKind::terminal};
@@ -59,26 +76,35 @@ std::optional<FoundProgram> find_program(std::string_view name, const std::vecto
     if (!chosen) return std::nullopt;
     wanted = *chosen;
   }
-  std::vector<std::string> places{wanted};
-  if (!is_absolute(wanted)) {
-    for (std::string dir : search_dirs) {
-      if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-      places.push_back(dir + wanted);
-    }
-  }
-  static const char* const kSourceFirst[] = {".cmd", ".prj", ".prg", ".cmp"};
-  static const char* const kCompiledFirst[] = {".cmp", ".cmd", ".prj", ".prg"};
-  const bool plain = !has_extension(wanted);
-  for (const auto& place : places) {
-    if (!plain) {
+  const ProgramSearch search = program_search(wanted, search_dirs, caller_compiled);
+  for (const auto& place : search.places) {
+    if (search.extensions.empty()) {
       if (auto host = existing(place)) return FoundProgram{*host, program_kind(place)};
       continue;
     }
-    for (const char* ext : caller_compiled ? kCompiledFirst : kSourceFirst) {
+    for (const auto& ext : search.extensions) {
       if (auto host = existing(place + ext)) return FoundProgram{*host, program_kind(ext)};
     }
   }
   return std::nullopt;
+}
+
+std::string describe_program_search(std::string_view name, const std::vector<std::string>& search_dirs) {
+  const ProgramSearch search = program_search(name, search_dirs);
+  std::string out = "looked for " + os::internal_to_utf8(os::split_last_name(name).last);
+  for (std::size_t i = 0; i < search.extensions.size(); ++i) out += (i ? ", " : "") + search.extensions[i];
+  out += " in\n";
+  for (const auto& place : search.places) {
+    const std::string folder = os::internal_to_utf8(os::split_last_name(place).folder);
+    if (folder.empty()) {
+      out += "  the current directory " + os::current_directory() + "\n";
+      continue;
+    }
+    std::string host = os::host_path(folder);
+    if (host.empty() || host[0] != '/') host = os::current_directory() + "/" + host;
+    out += "  " + folder + " = " + host + "\n";
+  }
+  return out;
 }
 
 }  // namespace telun::lang

@@ -35,4 +35,16 @@ PickFileFn& pick_file_hook();
 std::optional<FoundProgram> find_program(std::string_view name, const std::vector<std::string>& search_dirs,
                                          bool caller_compiled = false);
 
+// Where find_program looks for a name: the places in order (Windows names) and, for a name
+// without an extension, the extensions tried at each place.
+struct ProgramSearch {
+  std::vector<std::string> places;
+  std::vector<std::string> extensions;
+};
+ProgramSearch program_search(std::string_view name, const std::vector<std::string>& search_dirs,
+                             bool caller_compiled = false);
+// The search for a start program in words, for the user (UTF-8 lines): the name with the
+// extensions tried, then each directory with the host directory it stands for.
+std::string describe_program_search(std::string_view name, const std::vector<std::string>& search_dirs);
+
 }  // namespace telun::lang

@@ -195,7 +195,7 @@ bool ProgramReader::handle_conditional(std::string_view line) {
 
 bool ProgramReader::start_include(std::string_view name) {
   if (static_cast<int>(levels_.size()) > kMaxIncludeDepth) {
-    report(kErrorIncludeDepth, std::string(name));
+    report(kErrIncludeDepth, std::string(name));
     return false;
   }
   const std::string wanted(name);
@@ -207,7 +207,7 @@ bool ProgramReader::start_include(std::string_view name) {
   }
   std::string bytes;
   if (!os::read_file(path, bytes)) {
-    report(kErrorFileNotFound, wanted);
+    report(kErrFileNotFound, wanted);
     return false;
   }
   push_level(path, std::move(bytes));
@@ -231,7 +231,7 @@ bool ProgramReader::start_hooked_member(std::string_view name) {
   auto member = hooks_.library_member(name);
   if (!member) return false;
   if (static_cast<int>(levels_.size()) > kMaxIncludeDepth) {
-    report(kErrorIncludeDepth, std::string(name));
+    report(kErrIncludeDepth, std::string(name));
     return true;
   }
   push_level(lower_internal(name), std::move(*member));
@@ -241,7 +241,7 @@ bool ProgramReader::start_hooked_member(std::string_view name) {
 // A member runs from its "##NAME" line to the next "##" line; it is read like an include.
 bool ProgramReader::start_member(std::string_view name) {
   if (static_cast<int>(levels_.size()) > kMaxIncludeDepth) {
-    report(kErrorIncludeDepth, std::string(name));
+    report(kErrIncludeDepth, std::string(name));
     return false;
   }
   const std::string wanted = lower_internal(name);
@@ -258,7 +258,7 @@ bool ProgramReader::start_member(std::string_view name) {
     if (inside) (member += line) += '\n';
   }
   if (!found) {
-    report(kErrorUnknownMember, std::string(name));
+    report(kErrUnknownMember, std::string(name));
     return false;
   }
   push_level(wanted, std::move(member));

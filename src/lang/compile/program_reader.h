@@ -48,9 +48,6 @@ class DefinedNames {
 DefinedNames& defined_names();
 
 inline constexpr int kMaxIncludeDepth = 10;
-inline constexpr int kErrorIncludeDepth = 318;
-inline constexpr int kErrorUnknownMember = 446;
-inline constexpr int kErrorFileNotFound = 1;
 
 class ProgramReader {
  public:

@@ -84,7 +84,7 @@ Num plain(const Num& a) {
 }  // namespace
 
 void raise_overflow(char operation) {
-  raise_error(kOverflowError, os::utf8_to_internal(std::string("Operace ") + operation + " přetečení"));
+  raise_error(kErrOverflow, os::utf8_to_internal(std::string("Operace ") + operation + " přetečení"));
 }
 
 Num add(const Num& x, const Num& y) {

@@ -11,7 +11,6 @@
 
 namespace telun::lang {
 
-inline constexpr int kOverflowError = 94;
 // Run-time error 94 with the message of the operation ('+', '-', '*' or '/').
 [[noreturn]] void raise_overflow(char operation);
 

@@ -87,7 +87,7 @@ class Parser {
     }
     if (inside_parens) {
       skip();
-      if (peek() != ')') raise_error(23, std::string(t_));
+      if (peek() != ')') raise_error(kErrCloseParen, std::string(t_));
       ++p_;
     }
     return left;

@@ -24,7 +24,7 @@ struct DepthGuard {
 };
 
 // The message of error 100 says what is wrong; the detail is the name alone.
-[[noreturn]] void undefined(const std::string& name) { raise_error(kErrUndefined, name); }
+[[noreturn]] void undefined(const std::string& name) { raise_error(kErrNoSuchVariable, name); }
 
 // Reads the variable name; through slot when one is given.
 void read_variable(const std::string& name, VarSlot* slot, Value& out) {

@@ -22,19 +22,9 @@
 
 namespace telun::lang {
 
-// Run-time errors of the evaluators.
-inline constexpr int kErrOperator = 63;          // unexpected character in operator position
-inline constexpr int kErrParenthesis = 121;      // unbalanced parenthesis
-inline constexpr int kErrConditional = 366;      // {c ? a : b} without `?` or `}`
-inline constexpr int kErrTooComplex = 108;       // nested deeper than kMaxExpressionNesting
-inline constexpr int kErrMemory = 32;            // an allocation failed
 // How deep parentheses, signs, `!`, braces and function calls may nest in one expression
 // (calls: counted through the evaluations they start).
 inline constexpr int kMaxExpressionNesting = 200;
-inline constexpr int kErrUndefined = 100;        // an undefined variable; its name is the detail
-inline constexpr int kErrNotFunction = 349;      // neither built-in nor subroutine
-inline constexpr int kErrName = 229;
-inline constexpr int kErrNameEnd = 230;
 
 // Where an expression stops. The evaluator always stops, without error, at the end of the
 // text and at `;` `,` `:` `?` `}` `]`; after a blank, at any character that cannot continue

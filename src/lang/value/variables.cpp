@@ -301,7 +301,7 @@ std::string string_value(std::string_view text, std::uint32_t old_capacity) {
   std::string v;
   if (text.size() > kShortStringMax) {
     if (text.size() > kLongStringMax)
-      raise_error(kOverflowError, os::utf8_to_internal("Řetězec delší než 32767 bajtů: ") + std::to_string(text.size()));
+      raise_error(kErrOverflow, os::utf8_to_internal("Řetězec delší než 32767 bajtů: ") + std::to_string(text.size()));
     v.push_back(static_cast<char>(0x80 | (text.size() >> 8)));
     v.push_back(static_cast<char>(text.size() & 0xFF));
     v.append(text);
@@ -631,7 +631,7 @@ std::string read_name(std::string_view text, std::size_t& pos,
       while (p < text.size() && text[p] == ' ') ++p;
       if (p < text.size() && text[p] == ',') { ++p; continue; }
       if (p < text.size() && text[p] == '}') { ++p; break; }
-      raise_error(121, std::string(text.substr(pos)));
+      raise_error(kErrParenthesis, std::string(text.substr(pos)));
     }
   }
   if (name.size() > 255) raise_error(kErrName, name.substr(0, 40));

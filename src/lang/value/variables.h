@@ -42,16 +42,6 @@ inline constexpr std::size_t kLongStringMax = 32767;
 inline constexpr std::size_t kLookupCacheSize = 9;
 inline constexpr std::size_t kDefaultAreaSize = 1 << 20;
 
-// Run-time errors of this module.
-inline constexpr int kErrNoSuchVariable = 100;   // .global of a missing name, bad logical
-inline constexpr int kErrSystemSize = 265;       // a store that would resize a system variable
-inline constexpr int kErrExportExists = 273;
-inline constexpr int kErrExportVisible = 276;
-inline constexpr int kErrNoCallingLevel = 279;
-inline constexpr int kErrExposeBefore = 305;
-// Variable area full: fatal; the area keeps its first 17 entries and the run must stop.
-inline constexpr int kErrAreaFull = 91;
-
 struct Lookup {
   bool found = false;
   std::uint32_t entry = 0;     // position of the entry (the referenced one for references)

@@ -11,11 +11,11 @@
 namespace telun::lang {
 
 void BuiltinArgs::need() const {
-  if (!reader_.more()) raise_error(kErrArgument, std::string(function_) + "(): argument " + std::to_string(read_ + 1) + " missing");
+  if (!reader_.more()) raise_error(kErrParenthesis, std::string(function_) + "(): argument " + std::to_string(read_ + 1) + " missing");
 }
 
 void BuiltinArgs::fail() const {
-  raise_error(kErrArgument, std::string(function_) + "(): argument " + std::to_string(read_));
+  raise_error(kErrParenthesis, std::string(function_) + "(): argument " + std::to_string(read_));
 }
 
 Num BuiltinArgs::number() {
@@ -78,7 +78,7 @@ std::int64_t integer_part(const Num& n) {
 Value integer_result(std::int64_t value) { return Value::of(Num::integer(value)); }
 
 Value real_result(double value, int places) {
-  if (!std::isfinite(value)) raise_error(kOverflowError);
+  if (!std::isfinite(value)) raise_error(kErrOverflow);
   if (number_format().floating) return Value::of(Num::real_value(value, places));
   const long double limit = static_cast<long double>(max_magnitude());
   long double scaled = std::fabs(static_cast<long double>(value)) * static_cast<long double>(pow10(places));
@@ -86,7 +86,7 @@ Value real_result(double value, int places) {
     --places;
     scaled /= 10;
   }
-  if (scaled > limit) raise_error(kOverflowError);
+  if (scaled > limit) raise_error(kErrOverflow);
   const long double rounded = std::round(static_cast<long double>(value) * static_cast<long double>(pow10(places)));
   return Value::of(Num::scaled_value(static_cast<Int128>(rounded), places));
 }

@@ -11,11 +11,6 @@
 
 namespace telun::lang {
 
-// A missing argument, a text where a number belongs, or an argument out of range.
-inline constexpr int kErrArgument = 121;
-// A function whose subsystem is not part of this run.
-inline constexpr int kErrUnavailable = 700;
-
 class BuiltinArgs {
  public:
   BuiltinArgs(ArgumentReader& reader, std::string_view function) : reader_(reader), function_(function) {}

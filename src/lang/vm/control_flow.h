@@ -10,26 +10,6 @@
 
 namespace telun::lang {
 
-// Run-time errors of control flow.
-inline constexpr int kErrReturnNoFrame = 6;
-inline constexpr int kErrUnknownLabel = 5;
-inline constexpr int kErrCloseParen = 23;
-inline constexpr int kErrNoParamName = 101;
-inline constexpr int kErrNoBlock = 170;
-inline constexpr int kErrBlockEof = 171;
-inline constexpr int kErrNotHeader = 224;
-inline constexpr int kErrParamList = 225;
-inline constexpr int kErrCallDepth = 226;
-inline constexpr int kErrNoParen = 231;
-inline constexpr int kErrEndCallNoFrame = 235;
-inline constexpr int kErrAfterParen = 268;
-inline constexpr int kErrEndDoNoLoop = 286;
-inline constexpr int kErrDoEof = 287;
-inline constexpr int kErrLoopDepth = 289;
-inline constexpr int kErrBreakCount = 290;
-inline constexpr int kErrNoValueWanted = 350;
-inline constexpr int kErrBraces = 435;
-
 // What an .if keeps in its memo's shape about the text after its condition.
 enum ConditionTailShape : std::uint8_t { tail_empty = 1, tail_block_here = 2 };
 

@@ -13,9 +13,6 @@
 
 namespace telun::lang {
 
-inline constexpr int kErrNotAvailable = 700;
-inline constexpr int kErrNotStatement = 75;   // a keyword that cannot start a statement
-
 inline constexpr int kHandlerClasses = 32;
 inline constexpr int kHandlerCodes = kCommandCodes;
 

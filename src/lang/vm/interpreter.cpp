@@ -40,8 +40,6 @@ void add_level_end_listener(std::function<void(int level)> listener) {
 }
 namespace {
 
-constexpr int kErrLevels = 125;
-constexpr int kErrNoProgram = 2;
 constexpr unsigned char kNameQuote = 0xAC;
 constexpr const char* kSubstitutionFailed = "!!!Chyba substituce!!!";
 
@@ -120,8 +118,11 @@ Interpreter& interpreter() {
   return in;
 }
 
-// TELUN_KEPT_STEPS=0 runs every statement through its command (to compare the two ways).
-Interpreter::Interpreter() : steps_enabled_(os::environment_variable("TELUN_KEPT_STEPS").value_or("1") != "0") {}
+// WINTELUN_KEPT_STEPS=0 (or the older TELUN_KEPT_STEPS=0) runs every statement through its
+// command (to compare the two ways).
+Interpreter::Interpreter()
+    : steps_enabled_(os::environment_variable("WINTELUN_KEPT_STEPS")
+                         .value_or(os::environment_variable("TELUN_KEPT_STEPS").value_or("1")) != "0") {}
 Interpreter::~Interpreter() = default;
 
 bool Interpreter::can_open(std::string_view name) {
@@ -544,7 +545,7 @@ void Interpreter::run_loop(std::size_t stop_calls) {
     } catch (const std::bad_alloc&) {
       // Memory ran out inside a statement: the memory error, with the parse store emptied.
       clear_expression_cache();
-      if (!handle_error(kErrMemory, "")) {
+      if (!handle_error(kErrLowMemory, "")) {
         stopped_by_error = true;
         run_ended = true;
       }

@@ -227,7 +227,7 @@ class Interpreter {
   bool after_statement_ = false;
   bool at_head_ = false;        // the next statement is the line's first (classified already)
   bool leave_pending_ = false;  // a command run by a step returned `leave`
-  bool steps_enabled_ = true;   // kept steps are made (TELUN_KEPT_STEPS=0: never)
+  bool steps_enabled_ = true;   // kept steps are made (WINTELUN_KEPT_STEPS=0: never)
   std::uint64_t program_starts_ = 0;  // programs pushed so far (a statement's plan stays valid)
   unsigned ticks_left_ = kStatementsBetweenChecks;
   unsigned loop_nesting_ = 0;

@@ -8,8 +8,10 @@
 #include "lang/vm/run_error.h"
 #include "lang/value/variables.h"
 #include "lang/value/system_vars.h"
+#include "lang/compile/program_lookup.h"
 #include "lang/compile/program_reader.h"
 #include "lang/value/conditions.h"
+#include "shell/config.h"
 #include "shell/run_error.h"
 #include "shell/startup.h"
 
@@ -18,6 +20,9 @@ namespace telun::lang {
 void install_interpreter() {
   shell::InterpreterHooks hooks;
   hooks.can_open = [](const std::string& name) { return Interpreter::can_open(name); };
+  hooks.describe_search = [](const std::string& name) {
+    return describe_program_search(name, shell::search_directories());
+  };
   hooks.run_program = [](const std::string& line) {
     variables().reset();
     interpreter().run_command_line(line);

@@ -57,7 +57,7 @@ Outcome stmt_lib(Interpreter&, Statement& st) {
   if (name.empty()) raise_error(kErrBadArguments);
   std::string bytes;
   const auto path = find_library(name);
-  if (!path || !os::read_file(*path, bytes)) raise_error(kErrorFileNotFound, name);
+  if (!path || !os::read_file(*path, bytes)) raise_error(kErrFileNotFound, name);
   set_library(std::move(bytes));
   return Outcome::line_done;
 }
@@ -75,7 +75,7 @@ Outcome stmt_member(Interpreter& in, Statement& st) {
   while (end < st.text.size() && !blank(st.text[end])) ++end;
   const std::string name(st.text.substr(pos, end - pos));
   const auto body = find_member(name);
-  if (!body) raise_error(kErrorUnknownMember, name);
+  if (!body) raise_error(kErrUnknownMember, name);
   in.start_program(Program::from_source("##" + key_of(name), *body), rest_trimmed(st.text, end));
   return Outcome::line_done;
 }

@@ -8,9 +8,6 @@
 
 namespace telun::lang {
 
-inline constexpr int kErrMacroDefinition = 212;  // .macro without a name
-inline constexpr int kErrMacroEnd = 213;         // .macro without .end_macro, or a lone .end_macro
-
 // Replaces the open library by the text of a library file (members start at "##NAME" lines).
 void set_library(std::string text);
 void close_library_file();

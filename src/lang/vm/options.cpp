@@ -16,8 +16,6 @@ std::vector<OptionListener>& listeners() {
   return l;
 }
 
-constexpr int kErrUnknownOption = 4;
-
 // .enable name / .disable name: the name is a class-7 word.
 Outcome switch_option(Interpreter&, Statement& st, bool on) {
   skip_blanks(st.text, st.pos);

@@ -7,8 +7,6 @@
 
 namespace telun::lang {
 
-inline constexpr int kErrBadArguments = 103;  // a command's arguments are missing or wrong
-
 // The integer part of the number expression at pos (blanks before it passed over), truncated
 // toward zero; pos is left after it. No expression there (the statement ends) is error 103.
 std::int64_t integer_at(std::string_view text, std::size_t& pos);

@@ -1,38 +1,68 @@
 // files.cpp — POSIX implementation of files.h.
 #include "platform/os/files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "platform/os/paths.h"
+#include "platform/os/system_calls.h"
 
 namespace telun::os {
+namespace {
+
+// Runs a call again while a signal interrupts it.
+template <typename Call>
+auto retry_interrupted(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+// Removes a file left behind by a failed write, keeping the errno of the failure.
+void remove_quietly(const std::string& path) {
+  const int saved = errno;
+  system_calls().unlink(path.c_str());
+  errno = saved;
+}
+
+// Makes the directory entries of the folder holding `path` durable (after a rename into it).
+// A file system that cannot sync a directory (EINVAL) has nothing more to do.
+bool sync_directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const SystemCalls& sys = system_calls();
+  const int fd = retry_interrupted([&] { return sys.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
+  if (fd < 0) return false;
+  const int rc = retry_interrupted([&] { return sys.fsync(fd); });
+  const int saved = errno;
+  sys.close(fd);
+  errno = saved;
+  return rc == 0 || errno == EINVAL;
+}
+
+}  // namespace
 
 bool file_exists(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+  return system_calls().stat(path.c_str(), &st) == 0;
 }
 
 bool is_directory(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return system_calls().stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::optional<std::int64_t> file_size(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (system_calls().stat(path.c_str(), &st) != 0) return std::nullopt;
   return st.st_size;
 }
 
 std::optional<std::time_t> modification_time(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (system_calls().stat(path.c_str(), &st) != 0) return std::nullopt;
   return st.st_mtime;
 }
 
@@ -57,14 +87,19 @@ bool read_file(const std::string& path, std::string& out) {
   if (!f.open(path, OpenMode::read)) return false;
   const std::int64_t size = f.size();
   if (size < 0) return false;
-  out.resize(static_cast<std::size_t>(size));
+  std::string text(static_cast<std::size_t>(size), '\0');
   std::size_t done = 0;
-  while (done < out.size()) {
-    const long n = f.read_at(static_cast<std::int64_t>(done), out.data() + done, out.size() - done);
-    if (n <= 0) break;
+  while (done < text.size()) {
+    const long n = f.read_at(static_cast<std::int64_t>(done), text.data() + done, text.size() - done);
+    if (n < 0) {
+      errno = f.error();
+      return false;
+    }
+    if (n == 0) break;  // the file got shorter since its size was taken
     done += static_cast<std::size_t>(n);
   }
-  out.resize(done);
+  text.resize(done);
+  out = std::move(text);
   return true;
 }
 
@@ -72,7 +107,7 @@ bool read_descriptor(int fd, std::string& out) {
   out.clear();
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = system_calls().read(fd, buffer, sizeof buffer);
     if (n == 0) return true;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -91,20 +126,20 @@ bool write_file(const std::string& path, std::string_view data) {
     return f.open(path, OpenMode::append) && f.append(data.data(), data.size());
   }
   const std::string temp = path + ".~wt";
-  {
-    File f;
-    if (!f.open(temp, OpenMode::create)) return false;
-    if (!f.write_at(0, data.data(), data.size())) {
-      f.close();
-      ::unlink(temp.c_str());
-      return false;
-    }
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  File f;
+  if (!f.open(temp, OpenMode::create)) return false;
+  if (!f.write_at(0, data.data(), data.size()) || !f.sync_all() || !f.close()) {
+    const int failure = f.error();
+    f.close();
+    errno = failure;
+    remove_quietly(temp);
     return false;
   }
-  return true;
+  if (system_calls().rename(temp.c_str(), path.c_str()) != 0) {
+    remove_quietly(temp);
+    return false;
+  }
+  return sync_directory_of(path);
 }
 
 bool append_file(const std::string& path, std::string_view data) {
@@ -112,10 +147,10 @@ bool append_file(const std::string& path, std::string_view data) {
   return f.open(path, OpenMode::append) && f.append(data.data(), data.size());
 }
 
-bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool remove_file(const std::string& path) { return system_calls().unlink(path.c_str()) == 0; }
 
 bool rename_file(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return system_calls().rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool copy_file(const std::string& from, const std::string& to) {
@@ -125,7 +160,7 @@ bool copy_file(const std::string& from, const std::string& to) {
 
 bool make_directory_new(const std::string& path, bool& existed) {
   existed = false;
-  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  if (system_calls().mkdir(path.c_str(), 0777) == 0) return true;
   if (errno == EEXIST && is_directory(path)) {
     existed = true;
     return true;
@@ -138,13 +173,14 @@ bool make_directory(const std::string& path) {
   return make_directory_new(path, existed);
 }
 
-bool remove_directory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+bool remove_directory(const std::string& path) { return system_calls().rmdir(path.c_str()) == 0; }
 
 std::vector<DirEntry> list_directory(const std::string& dir, std::string_view pattern) {
   std::vector<DirEntry> entries;
-  DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
+  const SystemCalls& sys = system_calls();
+  DIR* d = sys.opendir(dir.empty() ? "/" : dir.c_str());
   if (d == nullptr) return entries;
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = sys.readdir(d)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     if (!wildcard_match(pattern, name)) continue;
@@ -152,15 +188,15 @@ std::vector<DirEntry> list_directory(const std::string& dir, std::string_view pa
     entry.name = name;
     struct stat st;
     const std::string full = (dir == "/" ? "" : dir) + "/" + name;
-    if (::lstat(full.c_str(), &st) == 0) entry.link = S_ISLNK(st.st_mode);
-    if (::stat(full.c_str(), &st) == 0) {
+    if (sys.lstat(full.c_str(), &st) == 0) entry.link = S_ISLNK(st.st_mode);
+    if (sys.stat(full.c_str(), &st) == 0) {
       entry.directory = S_ISDIR(st.st_mode);
       entry.size = st.st_size;
       entry.modified = st.st_mtime;
     }
     entries.push_back(std::move(entry));
   }
-  ::closedir(d);
+  sys.closedir(d);
   std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return entries;
 }
@@ -196,13 +232,14 @@ bool File::open(const std::string& path, OpenMode mode) {
     case OpenMode::create_new: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     case OpenMode::append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
   }
-  fd_ = ::open(path.c_str(), flags, 0666);
+  const SystemCalls& sys = system_calls();
+  fd_ = retry_interrupted([&] { return sys.open(path.c_str(), flags, 0666); });
   if (fd_ < 0) {
     errno_ = errno;
     return false;
   }
   struct stat st;
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (sys.fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
     close();
     errno_ = EISDIR;
     return false;
@@ -210,66 +247,67 @@ bool File::open(const std::string& path, OpenMode mode) {
   return true;
 }
 
-void File::close() {
-  if (fd_ >= 0) ::close(fd_);
+bool File::close() {
+  if (fd_ < 0) return true;
+  // Linux releases the descriptor even when close is interrupted: never close it twice.
+  const bool ok = system_calls().close(fd_) == 0 || errno == EINTR;
+  if (!ok) errno_ = errno;
   fd_ = -1;
+  return ok;
 }
 
 std::int64_t File::size() const {
   struct stat st;
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+  if (fd_ < 0 || system_calls().fstat(fd_, &st) != 0) return -1;
   return st.st_size;
 }
 
 long File::read_at(std::int64_t offset, void* buffer, std::size_t length) {
-  for (;;) {
-    const ssize_t n = ::pread(fd_, buffer, length, offset);
-    if (n >= 0) return static_cast<long>(n);
-    if (errno != EINTR) {
-      errno_ = errno;
-      return -1;
+  const ssize_t n = retry_interrupted([&] { return system_calls().pread(fd_, buffer, length, offset); });
+  if (n < 0) errno_ = errno;
+  return static_cast<long>(n);
+}
+
+bool File::write_fully(const void* data, std::size_t length, std::optional<std::int64_t> offset) {
+  const SystemCalls& sys = system_calls();
+  const char* p = static_cast<const char*>(data);
+  while (length > 0) {
+    const ssize_t n = retry_interrupted(
+        [&] { return offset ? sys.pwrite(fd_, p, length, *offset) : sys.write(fd_, p, length); });
+    if (n <= 0) {
+      errno_ = n < 0 ? errno : EIO;  // a write that takes nothing would never end
+      return false;
     }
+    p += n;
+    if (offset) *offset += n;
+    length -= static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 bool File::write_at(std::int64_t offset, const void* data, std::size_t length) {
-  const char* p = static_cast<const char*>(data);
-  while (length > 0) {
-    const ssize_t n = ::pwrite(fd_, p, length, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      errno_ = errno;
-      return false;
-    }
-    p += n;
-    offset += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return write_fully(data, length, offset);
 }
 
-bool File::append(const void* data, std::size_t length) {
-  const char* p = static_cast<const char*>(data);
-  while (length > 0) {
-    const ssize_t n = ::write(fd_, p, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      errno_ = errno;
-      return false;
-    }
-    p += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
+bool File::append(const void* data, std::size_t length) { return write_fully(data, length, std::nullopt); }
 
 bool File::truncate(std::int64_t length) {
-  if (::ftruncate(fd_, length) == 0) return true;
+  if (retry_interrupted([&] { return system_calls().ftruncate(fd_, length); }) == 0) return true;
   errno_ = errno;
   return false;
 }
 
-bool File::sync() { return ::fdatasync(fd_) == 0; }
+bool File::sync() {
+  if (retry_interrupted([&] { return system_calls().fdatasync(fd_); }) == 0) return true;
+  errno_ = errno;
+  return false;
+}
+
+bool File::sync_all() {
+  if (retry_interrupted([&] { return system_calls().fsync(fd_); }) == 0) return true;
+  errno_ = errno;
+  return false;
+}
 
 bool File::identity(std::uint64_t& device, std::uint64_t& inode) const {
   struct stat st {};
@@ -285,7 +323,7 @@ bool File::lock(std::int64_t offset, std::int64_t length, bool exclusive) {
   fl.l_whence = SEEK_SET;
   fl.l_start = offset;
   fl.l_len = length;
-  if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
+  if (system_calls().fcntl_lock(fd_, F_OFD_SETLK, &fl) == 0) return true;
   errno_ = errno;
   return false;
 }
@@ -296,7 +334,7 @@ bool File::unlock(std::int64_t offset, std::int64_t length) {
   fl.l_whence = SEEK_SET;
   fl.l_start = offset;
   fl.l_len = length;
-  return ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+  return system_calls().fcntl_lock(fd_, F_OFD_SETLK, &fl) == 0;
 }
 
 }  // namespace telun::os

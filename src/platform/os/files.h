@@ -4,6 +4,17 @@
 // Byte-range locks are Linux open-file-description locks (F_OFD_SETLK): they belong to one
 // open handle, as Windows locks did, so two handles of one process conflict and closing one
 // handle keeps the locks of another. They stay advisory: writers must lock first.
+//
+// Failures: a call interrupted by a signal (EINTR) is made again and a short write goes on
+// with the rest, so false always means the operating system refused (ENOSPC, EIO, ...); the
+// failing call's errno is left in errno (File::error() for a handle).
+//
+// Durability: write_file survives a power loss: it writes a temporary file beside the target,
+// syncs it, renames it over the target and syncs the directory, so afterwards the target holds
+// either the old or the new contents, never a mix. Everything else here writes into the
+// system's cache only: File::write_at and append are durable after File::sync; append_file,
+// rename_file and the directory calls are not synced. copy_file writes as write_file does.
+// The system calls go through platform/os/system_calls.h.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +38,13 @@ struct FileTimes {
 };
 std::optional<FileTimes> file_times(const std::string& path);
 bool set_file_times(const std::string& path, const FileTimes& times);
+// The whole file; false (and out unchanged) when it cannot be opened or a read fails.
 bool read_file(const std::string& path, std::string& out);
 // Everything an open descriptor of the process gives until its end (0: standard input).
 bool read_descriptor(int fd, std::string& out);
-// Writes through a temporary file and rename, so a failed write leaves the old file whole.
+// Replaces the file durably (see above); a failure before the rename leaves the old file
+// whole and no temporary file behind. False after the rename (the directory could not be
+// synced) means the new contents are in place but may not survive a power loss.
 bool write_file(const std::string& path, std::string_view data);
 bool append_file(const std::string& path, std::string_view data);
 bool remove_file(const std::string& path);
@@ -66,7 +80,8 @@ class File {
   bool open(const std::string& path, OpenMode mode);
   // Writes go to a copy of an open descriptor of the process (1 standard output, 2 error).
   bool open_descriptor(int fd);
-  void close();
+  // False when the system reports a failed write-back at close (the handle is closed anyway).
+  bool close();
   bool is_open() const { return fd_ >= 0; }
   int error() const { return errno_; }  // errno of the last failure
 
@@ -76,7 +91,8 @@ class File {
   bool write_at(std::int64_t offset, const void* data, std::size_t length);
   bool append(const void* data, std::size_t length);
   bool truncate(std::int64_t length);
-  bool sync();
+  bool sync();      // the data written so far is durable (fdatasync)
+  bool sync_all();  // the data and all the file's metadata are durable (fsync)
   // The file's device and inode: two handles of one file give the same.
   bool identity(std::uint64_t& device, std::uint64_t& inode) const;
 
@@ -85,6 +101,9 @@ class File {
   bool unlock(std::int64_t offset, std::int64_t length);
 
  private:
+  // Writes all of data, at offset or (without one) at the end.
+  bool write_fully(const void* data, std::size_t length, std::optional<std::int64_t> offset);
+
   int fd_ = -1;
   int errno_ = 0;
 };

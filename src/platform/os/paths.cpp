@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/os/system_calls.h"
 #include "platform/os/text.h"
 
 namespace telun::os {
@@ -40,7 +41,7 @@ std::string strip_trailing_slashes(std::string dir) {
 
 bool path_exists(const std::string& p) {
   struct stat st;
-  return ::lstat(p.c_str(), &st) == 0;
+  return system_calls().lstat(p.c_str(), &st) == 0;
 }
 
 // Folds a UTF-8 name for comparison: ASCII case, and letters of the internal set by way of
@@ -220,16 +221,16 @@ std::string resolve_case(std::string_view host) {
       std::string candidate = out + "/" + comp;
       if (resolving && !path_exists(candidate)) {
         bool found = false;
-        if (DIR* dir = ::opendir(out.empty() ? "/" : out.c_str())) {
+        if (DIR* dir = system_calls().opendir(out.empty() ? "/" : out.c_str())) {
           const std::string want = fold_name(comp);
-          while (dirent* e = ::readdir(dir)) {
+          while (dirent* e = system_calls().readdir(dir)) {
             if (fold_name(e->d_name) == want) {
               candidate = out + "/" + e->d_name;
               found = true;
               break;
             }
           }
-          ::closedir(dir);
+          system_calls().closedir(dir);
         }
         if (!found) resolving = false;  // the rest does not exist: keep it as spelt
       }

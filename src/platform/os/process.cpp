@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/os/system_calls.h"
+
 extern char** environ;
 
 namespace telun::os {
@@ -38,19 +40,19 @@ CommandResult run_command(std::string_view command, bool capture_output) {
   const int rc = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, const_cast<char**>(argv), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (capture_output) ::close(pipe_fds[1]);
+  if (capture_output) system_calls().close(pipe_fds[1]);
   if (rc != 0) {
-    if (capture_output) ::close(pipe_fds[0]);
+    if (capture_output) system_calls().close(pipe_fds[0]);
     return result;
   }
   if (capture_output) {
     char buf[4096];
     for (;;) {
-      const ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
+      const ssize_t n = system_calls().read(pipe_fds[0], buf, sizeof buf);
       if (n > 0) result.output.append(buf, static_cast<std::size_t>(n));
       else if (n == 0 || errno != EINTR) break;
     }
-    ::close(pipe_fds[0]);
+    system_calls().close(pipe_fds[0]);
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

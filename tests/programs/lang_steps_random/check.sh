@@ -1,5 +1,5 @@
 # Random programs give the same files, screens, messages and exit codes with kept steps, with every
-# statement run through its command (TELUN_KEPT_STEPS=0), and compiled to both forms (tlcmp /sr,
+# statement run through its command (WINTELUN_KEPT_STEPS=0), and compiled to both forms (tlcmp /sr,
 # tlcmp /rt).
 case_dir=$(dirname "$0")
 tlcmp="$(dirname "$WINTELUN")/tlcmp"
@@ -14,7 +14,7 @@ for prog in prog*.cmd; do
     code=0
     case $way in
       steps) "$WINTELUN" --headless --drive "C=$PWD" --screen-out "$way/$name.screen" "$name" 'C:\' ;;
-      commands) TELUN_KEPT_STEPS=0 "$WINTELUN" --headless --drive "C=$PWD" --screen-out "$way/$name.screen" "$name" 'C:\' ;;
+      commands) WINTELUN_KEPT_STEPS=0 "$WINTELUN" --headless --drive "C=$PWD" --screen-out "$way/$name.screen" "$name" 'C:\' ;;
       compiled) "$WINTELUN" --headless --drive "C=$PWD" --screen-out "$way/$name.screen" "$name.cmp" 'C:\' ;;
       transformed) "$WINTELUN" --headless --drive "C=$PWD" --screen-out "$way/$name.screen" "$name.crt" 'C:\' ;;
     esac >"$way/$name.stdout" 2>"$way/$name.stderr" </dev/null || code=$?

@@ -119,11 +119,11 @@ TEST_F(ComputedItemsTest, BadItemsAreErrors) {
     bool at_parse;
     int error;
   } cases[] = {
-      {"x 6 1 0 0 32 5 32", "cena*(pocet", true, lang::kErrParenthesis},
-      {"x 6/1 1 0 0 32 1 32", "cena >> 3", true, lang::kErrOperator},
-      {"x 6/1 1 0 0 32 1 32", "nic = 3", false, lang::kErrUndefined},
-      {"x 6 1 0 0 32 5 32", "nic*2", false, lang::kErrUndefined},
-      {"x 6 1 0 0 32 5 32", "cena*2 pocet", false, lang::kErrOperator},  // text left over
+      {"x 6 1 0 0 32 5 32", "cena*(pocet", true, kErrParenthesis},
+      {"x 6/1 1 0 0 32 1 32", "cena >> 3", true, kErrOperator},
+      {"x 6/1 1 0 0 32 1 32", "nic = 3", false, kErrNoSuchVariable},
+      {"x 6 1 0 0 32 5 32", "nic*2", false, kErrNoSuchVariable},
+      {"x 6 1 0 0 32 5 32", "cena*2 pocet", false, kErrOperator},  // text left over
   };
   for (const Case& c : cases) {
     const std::string rdf = std::string("20 3\ncena 4 7 200 4 32 9 32\npocet 4 9 0 2 32 5 32\n") + c.item_line +

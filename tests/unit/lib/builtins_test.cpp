@@ -226,7 +226,7 @@ TEST_P(Builtins, EveryFunctionWithoutItsArgumentsFails) {
       std::size_t pos = 0;
       eval_value(expr, pos);
     });
-    EXPECT_TRUE(error == kErrArgument || error == kErrUnavailable) << error;
+    EXPECT_TRUE(error == kErrParenthesis || error == kErrNotAvailable) << error;
   }
 }
 

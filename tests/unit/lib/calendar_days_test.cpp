@@ -73,7 +73,7 @@ TEST_P(WorkingDays, ListErrors) {
     EXPECT_EQ(error_of([&] { working_calendar().load(c.text); }), c.error);
     EXPECT_EQ(working_calendar().sets().size(), 1u);  // the calendar loaded before stays
   }
-  EXPECT_EQ(error_of([] { load_working_calendar("/nonexistent/cal.txt"); }), kErrCalendarFile);
+  EXPECT_EQ(error_of([] { load_working_calendar("/nonexistent/cal.txt"); }), kErrFileUnreadable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Precisions, WorkingDays, ::testing::ValuesIn(kBuiltinPrecisions), precision_name);

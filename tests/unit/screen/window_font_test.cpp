@@ -93,7 +93,9 @@ TEST_F(WindowFontTest, FramesAreThreeDimensionalWithTitleBars) {
     EXPECT_EQ(at(w.inner.left + 1, w.inner.top + 1), (Rgb{0, 0, 0xB4}));
     // The title is centred in the bar and is in the cell buffer.
     EXPECT_EQ(letters((o.top + 1) / 6), "Title");
-    if (*c.footer) EXPECT_EQ(letters((w.inner.bottom + 1) / 6), "foot");
+    if (*c.footer) {
+      EXPECT_EQ(letters((w.inner.bottom + 1) / 6), "foot");
+    }
     // Only the bars take side texts.
     const std::vector<std::uint8_t> before = s.canvas.dib();
     cmd_side_text(FrameSide::left, "no");

@@ -92,7 +92,9 @@ TEST_P(FieldEditorCases, Keys) {
   std::string got = narrow(ed.text());
   got.erase(got.find_last_not_of(' ') + 1);
   EXPECT_EQ(got, c.want);
-  if (c.want_cursor >= 0) EXPECT_EQ(ed.cursor(), c.want_cursor);
+  if (c.want_cursor >= 0) {
+    EXPECT_EQ(ed.cursor(), c.want_cursor);
+  }
   EXPECT_EQ(step, c.want_step);
 }
 

@@ -83,7 +83,7 @@ TEST(CompiledFile, DamagedFilesAreRefused) {
       {"cut inside the code", as_crt(good_plain.substr(0, 4 + n + 5)), CompiledForm::crt},
       {"crt read as cmp", as_crt(good_plain), CompiledForm::cmp},
   };
-  for (const auto& c : cases) EXPECT_EQ(load_and_read(c.bytes, c.form), kErrorBadCompiled) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(load_and_read(c.bytes, c.form), kErrBadCompiled) << c.name;
 }
 
 TEST(CompiledFile, JumpTargetPastTheEndIsRefused) {
@@ -92,7 +92,7 @@ TEST(CompiledFile, JumpTargetPastTheEndIsRefused) {
   const std::size_t jump = plain.find(static_cast<char>(kResolvedGoto));
   ASSERT_NE(jump, std::string::npos);
   plain[jump + 4] = '\x10';  // high byte of the 24-bit target
-  EXPECT_EQ(load_and_read(as_crt(plain), CompiledForm::crt), kErrorBadCompiled);
+  EXPECT_EQ(load_and_read(as_crt(plain), CompiledForm::crt), kErrBadCompiled);
 }
 
 TEST(CompiledFile, RandomDamageIsRefusedOrReadWithinBounds) {
@@ -119,7 +119,7 @@ TEST(CompiledFile, RandomDamageIsRefusedOrReadWithinBounds) {
         }
       }
     });
-    EXPECT_TRUE(error == 0 || error == kErrorBadCompiled) << round;
+    EXPECT_TRUE(error == 0 || error == kErrBadCompiled) << round;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lang/compile/program_lookup.h"
+#include "platform/os/paths.h"
 #include "test_support.h"
 
 namespace telun::lang {
@@ -46,6 +47,28 @@ TEST(ProgramLookup, ExtensionOrdersAndSearchPath) {
   ASSERT_TRUE(terminal.has_value());
   EXPECT_EQ(terminal->kind, ProgramKind::terminal);
   EXPECT_FALSE(find_program(d + "*.cmd", path).has_value());  // no picker: not found
+}
+
+// What a user is told when a start program cannot be found: the extensions, then each place
+// with the host directory it stands for; an absolute name skips the search path.
+TEST(ProgramLookup, DescribesWhereItLooked) {
+  test::TempDir dir;
+  os::map_drive('Q', dir.path());
+  const std::string cwd = os::current_directory();
+  const std::vector<std::string> path{"Q:\\lib", "Q:\\"};
+  struct Case {
+    std::string name;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"prog", "looked for prog.cmd, .prj, .prg, .cmp in\n  the current directory " + cwd + "\n  Q:\\lib\\ = " +
+                   dir.path() + "/lib/\n  Q:\\ = " + dir.path() + "/\n"},
+      {"sub\\prog.prg", "looked for prog.prg in\n  sub\\ = " + cwd + "/sub/\n  Q:\\lib\\sub\\ = " + dir.path() +
+                            "/lib/sub/\n  Q:\\sub\\ = " + dir.path() + "/sub/\n"},
+      {"Q:\\app\\prog", "looked for prog.cmd, .prj, .prg, .cmp in\n  Q:\\app\\ = " + dir.path() + "/app/\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(describe_program_search(c.name, path), c.said) << c.name;
+  os::unmap_drive('Q');
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(ProgramReader, IncludesNestTenDeep) {
   // The program and ten include levels are read; the eleventh include is refused.
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines.back(), "L10");
-  EXPECT_EQ(errors, std::vector<int>{kErrorIncludeDepth});
+  EXPECT_EQ(errors, std::vector<int>{kErrIncludeDepth});
 }
 
 TEST(ProgramReader, MissingIncludeIsReportedAndSkipped) {
@@ -94,7 +94,7 @@ TEST(ProgramReader, MissingIncludeIsReportedAndSkipped) {
   ReaderHooks hooks;
   hooks.report_error = [&](int n, const std::string&) { errors.push_back(n); };
   EXPECT_EQ(read_buffer("p.cmd", "a\n/i,/no/such/file.cmd\nb\n", hooks), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(errors, std::vector<int>{kErrorFileNotFound});
+  EXPECT_EQ(errors, std::vector<int>{kErrFileNotFound});
   // Unset hook: the error is raised.
   EXPECT_THROW(read_buffer("p.cmd", "/i,/no/such/file.cmd\n"), RunError);
 }
@@ -112,7 +112,7 @@ TEST(ProgramReader, LibraryMembers) {
   EXPECT_EQ(line, "##second");
   ASSERT_TRUE(reader.open_library(dir.path("lib.prg")));
   EXPECT_EQ(read_all(reader), (std::vector<std::string>{"a", "f1", "f2", "b"}));
-  EXPECT_EQ(errors, std::vector<int>{kErrorUnknownMember});
+  EXPECT_EQ(errors, std::vector<int>{kErrUnknownMember});
 }
 
 TEST(ProgramReader, TerminalLines) {

@@ -48,7 +48,7 @@ TEST_P(CachedLookup, AreaChangesBetweenRunsOfTheSameText) {
   setn("i = 4");
   EXPECT_EQ(both(), "5");                       // the entry moved
   ASSERT_TRUE(area.remove("i"));
-  EXPECT_EQ(error_of([&] { value_of("i + 1"); }), kErrUndefined);
+  EXPECT_EQ(error_of([&] { value_of("i + 1"); }), kErrNoSuchVariable);
   setn("j = 100");
   setn("i = 7");
   EXPECT_EQ(both(), "8");                       // re-created after another one
@@ -58,7 +58,7 @@ TEST_P(CachedLookup, AreaChangesBetweenRunsOfTheSameText) {
   EXPECT_EQ(both(), "3");                       // and back
   EXPECT_EQ(holds("i = 2"), "true");
   area.open_level();
-  EXPECT_EQ(error_of([&] { value_of("i + 1"); }), kErrUndefined);  // local part of the caller
+  EXPECT_EQ(error_of([&] { value_of("i + 1"); }), kErrNoSuchVariable);  // local part of the caller
   area.store_local("i", VarType::number, std::string(number_format().size(), '\0'));
   setn("i = 10");
   EXPECT_EQ(both(), "11");                      // shadowed in the called level
@@ -149,7 +149,7 @@ TEST_P(DecimalEdges, SixtyFourBitEdges) {
   for (const Case& c : cases) {
     const std::string want = binary ? c.binary : c.wide;
     if (want == "error") {
-      EXPECT_EQ(error_of([&] { value_of(c.expr); }), kOverflowError) << c.expr;
+      EXPECT_EQ(error_of([&] { value_of(c.expr); }), kErrOverflow) << c.expr;
     } else {
       EXPECT_EQ(value_of(c.expr), want) << c.expr;
     }

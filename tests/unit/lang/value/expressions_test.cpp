@@ -65,7 +65,7 @@ TEST_P(Expressions, Errors) {
   setn("a = 1");
   const struct { const char* expr; int error; } cases[] = {
       {"1+2x", kErrOperator}, {"(1+2", kErrParenthesis}, {"1+2)", kErrParenthesis}, {"{a>0 1 : 2}", kErrConditional},
-      {"{a>0 ? 1 : 2", kErrConditional}, {"nothere + 1", kErrUndefined}, {"1 + ", kErrOperator},
+      {"{a>0 ? 1 : 2", kErrConditional}, {"nothere + 1", kErrNoSuchVariable}, {"1 + ", kErrOperator},
       {"xyz(1)", kErrNotFunction}, {"\"abc\" * 2", kErrOperator},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of([&] { value_text(c.expr); }), c.error) << c.expr;

@@ -70,10 +70,10 @@ TEST(WideArithmetic, ThirtyDigitsSurvivePrecisionEight) {
 
 TEST(WideArithmetic, OverflowIsAnErrorNotAWrappedValue) {
   use_precision({4, false, "p4"});
-  EXPECT_EQ(error_of([] { value_text("9000000000000000000 + 9000000000000000000"); }), kOverflowError);
-  EXPECT_EQ(error_of([] { value_text("3000000000 * 4000000000 * 4000000000"); }), kOverflowError);
+  EXPECT_EQ(error_of([] { value_text("9000000000000000000 + 9000000000000000000"); }), kErrOverflow);
+  EXPECT_EQ(error_of([] { value_text("3000000000 * 4000000000 * 4000000000"); }), kErrOverflow);
   use_precision({8, false, "p8"});
-  EXPECT_EQ(error_of([] { value_text("1000000000000000000000000000000000000"); }), kOverflowError);
+  EXPECT_EQ(error_of([] { value_text("1000000000000000000000000000000000000"); }), kErrOverflow);
   use_precision({4, false, "p4"});
 }
 

@@ -63,7 +63,9 @@ TEST_P(Variables, StringStoresThroughASlotMatchStoresThroughTheName) {
     area.store_string("t", text, slot);
     EXPECT_EQ(value_bytes("t"), value_bytes("s")) << text.size();
     EXPECT_EQ(text_of("t"), text);
-    if (fits) EXPECT_EQ(area.generation(), before) << text.size();
+    if (fits) {
+      EXPECT_EQ(area.generation(), before) << text.size();
+    }
   }
 }
 

@@ -1,0 +1,1 @@
+.; Start-up only: the program does nothing.
