@@ -115,10 +115,20 @@ bool quoted_program(std::string_view text, std::size_t pos, std::string_view& na
 
 }  // namespace
 
+namespace {
+thread_local Interpreter* t_interpreter = nullptr;  // a worker's own; null: the main one
+}  // namespace
+
 Interpreter& interpreter() {
-  static Interpreter in;
-  return in;
+  if (Interpreter* own = t_interpreter) return *own;
+  static Interpreter main_interpreter;
+  return main_interpreter;
 }
+
+WorkerInterpreter::WorkerInterpreter() : interpreter_(std::make_unique<Interpreter>()), previous_(t_interpreter) {
+  t_interpreter = interpreter_.get();
+}
+WorkerInterpreter::~WorkerInterpreter() { t_interpreter = previous_; }
 
 // TELUN_KEPT_STEPS=0 runs every statement through its command (to compare the two ways).
 Interpreter::Interpreter() : steps_enabled_(os::environment_variable("TELUN_KEPT_STEPS").value_or("1") != "0") {}
