@@ -29,12 +29,13 @@ class InterpreterContext {
 // The context of the main interpreter thread.
 InterpreterContext& main_context();
 
-// The context this thread entered; null while it uses the main one.
+// The context of this thread; null until it enters one or first asks (then the main one).
 inline thread_local InterpreterContext* t_context = nullptr;
 
 inline InterpreterContext& current_context() {
-  if (InterpreterContext* c = t_context) [[likely]] return *c;
-  return main_context();
+  InterpreterContext* c = t_context;
+  if (!c) [[unlikely]] c = t_context = &main_context();
+  return *c;
 }
 
 // Makes a context this thread's own while it lives; the previous one comes back after.

@@ -116,13 +116,16 @@ bool quoted_program(std::string_view text, std::size_t pos, std::string_view& na
 }  // namespace
 
 namespace {
-thread_local Interpreter* t_interpreter = nullptr;  // a worker's own; null: the main one
+thread_local Interpreter* t_interpreter = nullptr;  // this thread's; null until it asks
 }  // namespace
 
 Interpreter& interpreter() {
-  if (Interpreter* own = t_interpreter) return *own;
-  static Interpreter main_interpreter;
-  return main_interpreter;
+  Interpreter* in = t_interpreter;
+  if (!in) [[unlikely]] {
+    static Interpreter main_interpreter;
+    in = t_interpreter = &main_interpreter;
+  }
+  return *in;
 }
 
 WorkerInterpreter::WorkerInterpreter() : interpreter_(std::make_unique<Interpreter>()), previous_(t_interpreter) {
