@@ -426,15 +426,23 @@ class TextCache {
   std::size_t bytes_ = 0;
 };
 
-TextCache<Tree>& trees() {
-  static TextCache<Tree> c;
-  return c;
+}  // namespace
+
+struct ExpressionCaches {
+  TextCache<Tree> trees;
+  TextCache<Assignment> assignments;
+};
+
+void ExpressionCachesDeleter::operator()(ExpressionCaches* caches) const { delete caches; }
+
+std::unique_ptr<ExpressionCaches, ExpressionCachesDeleter> new_expression_caches() {
+  return std::unique_ptr<ExpressionCaches, ExpressionCachesDeleter>(new ExpressionCaches);
 }
 
-TextCache<Assignment>& assignments() {
-  static TextCache<Assignment> c;
-  return c;
-}
+namespace {
+
+TextCache<Tree>& trees() { return current_context().expressions->trees; }
+TextCache<Assignment>& assignments() { return current_context().expressions->assignments; }
 
 // Gives each numeric subtree that is not part of a larger one its 64-bit code.
 void compile_numeric(Tree& t) {

@@ -13,6 +13,7 @@
 #include "lang/value/expr_fast.h"
 #include "lang/value/expr_quick.h"
 #include "lang/value/value.h"
+#include "lang/value/interpreter_context.h"
 #include "lang/value/variables.h"
 
 namespace telun::lang {
@@ -90,9 +91,8 @@ const std::shared_ptr<const Assignment>& cached_assignment(std::string_view text
 // usable) and *dynamic tells whether there were any.
 std::vector<AssignTarget> read_targets(std::string_view text, std::size_t& pos, bool* dynamic = nullptr);
 
-// Evaluations running (trees are not dropped from the cache while one runs).
-inline int g_evaluation_depth = 0;
-inline int& evaluation_depth() { return g_evaluation_depth; }
+// Evaluations running on this thread (trees are not dropped from its cache while one runs).
+inline int& evaluation_depth() { return current_context().evaluation_depth; }
 
 // Walks a tree.
 void evaluate(const Tree& tree, int node, Value& out, int target_places);

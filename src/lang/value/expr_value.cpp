@@ -766,6 +766,7 @@ void assign_string(std::string_view text, std::size_t& pos) {
   pos += run_assignment(*cached_assignment(text.substr(pos), true), true);
 }
 
+// Shared: filled once at start-up before any interpreter thread runs, read-only after.
 EvalHooks& eval_hooks() {
   static EvalHooks hooks;
   return hooks;

@@ -70,6 +70,7 @@ struct Tables {
   }
 };
 
+// Shared: read-only once built (the first call builds it, once, thread-safely).
 const Tables& tables() {
   static const Tables t;
   return t;

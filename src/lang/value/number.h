@@ -43,6 +43,7 @@ struct NumberSettings {
   char decimal_point = '.';    // separator written by number-to-text
 };
 
+// Shared: the run's number format, written only by the main interpreter thread.
 // Constant-initialised, so usable from any static initialiser; inline for the evaluators.
 inline NumberFormat g_number_format;
 inline NumberSettings g_number_settings;

@@ -90,6 +90,7 @@ bool two_digits(std::string_view s, int& v) {
 
 }  // namespace
 
+// Shared: settings of the run, written only by the main interpreter thread.
 DateSettings& date_settings() {
   static DateSettings settings;
   return settings;
@@ -124,6 +125,7 @@ void refresh_system_variable(VariableArea& area, std::uint32_t entry) {
 
 namespace {
 
+// Shared: registered at start-up before any interpreter thread runs, read-only after.
 std::vector<std::pair<std::string, StateReader>>& state_readers() {
   static std::vector<std::pair<std::string, StateReader>> readers;
   return readers;

@@ -3,6 +3,7 @@
 #include "lang/value/variables.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -162,10 +163,11 @@ Lookup VariableArea::find_plain(std::string_view name) {
   return resolve(e, 0);
 }
 
-// One counter for all areas, so a slot filled from one area never matches another.
-std::uint64_t g_generations = 0;
+// Shared: one counter for the areas of every thread, so a slot filled from one area never
+// matches another; atomic, as threads change their areas at once.
+std::atomic<std::uint64_t> g_generations{0};
 
-void VariableArea::touch() { generation_ = ++g_generations; }
+void VariableArea::touch() { generation_ = g_generations.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 void VariableArea::store_string(std::string_view name, std::string_view text, VarSlot& slot) {
   // A short text into a short string's capacity: the entry keeps its size and place.

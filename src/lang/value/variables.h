@@ -260,12 +260,6 @@ class VariableArea {
   std::uint64_t generation_ = 0;
 };
 
-// The variable area of the interpreter thread.
-inline VariableArea& variables() {
-  static VariableArea area;
-  return area;
-}
-
 // Reads a variable name at pos: a letter, `$` or `_` then letters, digits, `_` (and `$`
 // second), folded to lower case without accents; or `<any text>` stored with a leading `$`.
 // An element name a{i,j} appends each index as three digits; the indices are evaluated
@@ -276,3 +270,6 @@ std::string read_name(std::string_view text, std::size_t& pos,
 bool name_start(unsigned char c);
 
 }  // namespace telun::lang
+
+// variables(): the area of this thread's interpreter context, which holds a VariableArea.
+#include "lang/value/interpreter_context.h"

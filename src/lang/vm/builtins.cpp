@@ -8,11 +8,13 @@
 
 namespace telun::lang {
 
+// Shared: settings of the run, written only by the main interpreter thread.
 BuiltinSettings& builtin_settings() {
   static BuiltinSettings settings;
   return settings;
 }
 
+// Shared: filled once at start-up before any interpreter thread runs, read-only after.
 BuiltinHooks& builtin_hooks() {
   static BuiltinHooks hooks;
   return hooks;

@@ -18,6 +18,7 @@
 
 namespace telun::lang {
 
+// Shared: filled at start-up before any interpreter thread runs, read-only after.
 // Empty until a family registers: an empty entry is a code that no family serves.
 StatementSlot g_statements[kHandlerClasses * kHandlerCodes];
 
@@ -26,6 +27,7 @@ namespace {
 Outcome not_available(Interpreter&, Statement&) { raise_error(kErrNotAvailable); }
 Outcome not_a_statement(Interpreter&, Statement&) { raise_error(kErrNotStatement); }
 
+// Shared: written only while the families register at start-up.
 std::vector<std::string>& conflicts() {
   static std::vector<std::string> list;
   return list;

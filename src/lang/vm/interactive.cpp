@@ -22,6 +22,7 @@ constexpr const char* kHint = " ^C konec * ^E editor * Shift^ historie";
 
 }  // namespace
 
+// Shared: filled once at start-up before any interpreter thread runs, read-only after.
 PromptHooks& prompt_hooks() {
   static PromptHooks h;
   return h;
@@ -41,6 +42,7 @@ bool input_closed() { return input::input_closed(); }
 void discard_typed_keys() { input::discard_typed_keys(); }
 
 namespace {
+// Shared: the keyboard's line editor, used only by the main interpreter thread.
 LineEditor g_line_editor;
 }  // namespace
 

@@ -113,10 +113,23 @@ bool quoted_program(std::string_view text, std::size_t pos, std::string_view& na
 
 }  // namespace
 
+namespace {
+thread_local Interpreter* t_interpreter = nullptr;  // this thread's; null until it asks
+}  // namespace
+
 Interpreter& interpreter() {
-  static Interpreter in;
-  return in;
+  Interpreter* in = t_interpreter;
+  if (!in) [[unlikely]] {
+    static Interpreter main_interpreter;
+    in = t_interpreter = &main_interpreter;
+  }
+  return *in;
 }
+
+WorkerInterpreter::WorkerInterpreter() : interpreter_(std::make_unique<Interpreter>()), previous_(t_interpreter) {
+  t_interpreter = interpreter_.get();
+}
+WorkerInterpreter::~WorkerInterpreter() { t_interpreter = previous_; }
 
 // WINTELUN_KEPT_STEPS=0 (or the older TELUN_KEPT_STEPS=0) runs every statement through its
 // command (to compare the two ways).

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lang/value/expr_value.h"
+#include "lang/value/interpreter_context.h"
 #include "lang/vm/program_file.h"
 #include "lang/value/value.h"
 
@@ -233,7 +234,26 @@ class Interpreter {
   unsigned loop_nesting_ = 0;
 };
 
-// The interpreter of the interpreter thread.
+// This thread's interpreter: the main interpreter thread's unless a worker entered its own.
 Interpreter& interpreter();
+
+// A worker thread's own interpreter: its context (variables, expression caches, evaluation
+// depth) and its program levels, stacks and line buffers. Made on the thread that uses it,
+// which it enters while it lives.
+class WorkerInterpreter {
+ public:
+  WorkerInterpreter();
+  ~WorkerInterpreter();
+  WorkerInterpreter(const WorkerInterpreter&) = delete;
+  WorkerInterpreter& operator=(const WorkerInterpreter&) = delete;
+
+  Interpreter& interpreter() { return *interpreter_; }
+
+ private:
+  InterpreterContext context_;
+  ContextScope scope_{context_};
+  std::unique_ptr<Interpreter> interpreter_;  // made inside scope_: its variables are context_'s
+  Interpreter* previous_;
+};
 
 }  // namespace telun::lang

@@ -25,6 +25,7 @@ struct NamedBodies {
   bool library_open = false;
 };
 
+// Shared: the library bodies loaded by the main interpreter thread.
 NamedBodies& bodies() {
   static NamedBodies b;
   return b;

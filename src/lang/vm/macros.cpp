@@ -14,6 +14,7 @@ namespace telun::lang {
 namespace {
 
 
+// Shared: the keyboard's macro keys, used only by the main interpreter thread.
 std::vector<int>& key_list() {
   static std::vector<int> keys;
   return keys;

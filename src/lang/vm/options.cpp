@@ -11,6 +11,7 @@
 namespace telun::lang {
 namespace {
 
+// Shared: registered at start-up before any interpreter thread runs, read-only after.
 std::vector<OptionListener>& listeners() {
   static std::vector<OptionListener> l;
   return l;
@@ -45,6 +46,7 @@ Outcome substitution_rule(Interpreter&, Statement&) {
 
 }  // namespace
 
+// Shared: filled once at start-up before any interpreter thread runs, read-only after.
 TraceHooks& trace_hooks() {
   static TraceHooks h;
   return h;

@@ -28,6 +28,7 @@ namespace {
 
 thread_local bool t_background = false;
 
+// Shared: the message file, loaded once and read under g_messages_mutex.
 std::mutex g_messages_mutex;
 bool g_messages_loaded = false;
 MessageFile g_messages;

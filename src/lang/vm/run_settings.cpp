@@ -24,6 +24,7 @@ struct Timing {
   bool stop_on_key = false;          // .stop / .nostop
   std::int64_t stopwatch_ms = os::monotonic_ms();  // .stopwatch: its start (first: the run's)
 };
+// Shared: the run's clocks, written only by the main interpreter thread.
 Timing& timing() {
   static Timing t;
   return t;
