@@ -284,6 +284,15 @@ PulldownOptions read_options(Statement& st) {
   return o;
 }
 
+// $vstpol keeps its size: a text is cut or padded with blanks to it.
+void store_status_text(std::string text) {
+  lang::VariableArea& v = lang::variables();
+  const lang::Lookup l = v.find("$vstpol");
+  if (!l.found) return;
+  text.resize(v.string_at(l.value).size(), ' ');
+  v.store_string("$vstpol", text);
+}
+
 // The menu's results: the variable gets the value, $stav the item number, $symtyp the key
 // that ended the menu, $veta and $form the chosen item's row and column (from 1), $vstpol
 // its text.
@@ -293,7 +302,7 @@ void store_pulldown(const std::string& name, const PulldownResult& r) {
   store_number("$symtyp", r.key);
   store_number("$veta", r.item ? r.row + 1 : 0);
   store_number("$form", r.item ? r.col + 1 : 0);
-  lang::variables().store_string("$vstpol", r.text);
+  store_status_text(r.text);
 }
 
 std::string current_value_of(const std::string& name) {
@@ -411,14 +420,15 @@ Outcome stmt_mm(Interpreter&, Statement& st) {
 
 // %mnu name [, result]: runs the menu file name (".xmn" added without an extension; compiled
 // first from its ".mnu" source when that is newer or the menu file is missing). The chosen
-// item's value goes to result (default $vstpol), $stav is 1 after a choice and 0 after Esc.
+// item's value goes to result (default $vstpol, cut or padded to its 14 characters), $stav is
+// 1 after a choice and 0 after Esc.
 Outcome stmt_run_menu(Interpreter&, Statement& st) {
   lang::skip_blanks(st.text, st.pos);
   std::size_t end = st.text.find(',', st.pos);
   if (end == std::string_view::npos) end = st.text.size();
   const std::string name(lang::trim_blanks(st.text.substr(st.pos, end - st.pos)));
   st.pos = end;
-  std::string result = "$vstpol";
+  std::string result;
   if (at_comma(st)) result = target_name(st);
   if (name.empty()) raise_error(kErrBadArguments);
   const std::string path = menu_path(name, ".xmn");
@@ -431,7 +441,8 @@ Outcome stmt_run_menu(Interpreter&, Statement& st) {
   const screen::Window& w = screen::current_window();
   const screen::Screen& s = screen::screen();
   const MenuFileChoice c = run_menu_file(path, w.y / std::max(1, s.unit_h), w.x / std::max(1, s.unit_w));
-  lang::variables().store_string(result, c.value);
+  if (result.empty()) store_status_text(c.value);
+  else lang::variables().store_string(result, c.value);
   store_number("$stav", c.chosen ? 1 : 0);
   store_number("$symtyp", c.key);
   return Outcome::next;

@@ -13,6 +13,7 @@
 #include "platform/os/text.h"
 #include "screen/screen_args.h"
 #include "shell/config.h"
+#include "shell/run_error.h"
 #include "ui/clipboard.h"
 #include "ui/file_list.h"
 #include "ui/pickers.h"
@@ -134,6 +135,49 @@ Outcome stmt_getclip(Interpreter&, Statement& st) {
   return Outcome::next;
 }
 
+// getfilename NAME [mask]: a file chosen in the file list (a mask may name its folder) into the
+// variable NAME; putfilename NAME [file]: a folder chosen with the directory picker and a file
+// name asked on the bottom row (file as the default) into NAME. $exstat is 1 after a choice and
+// 0 after Esc.
+std::string shell_target(Statement& st) {
+  lang::skip_blanks(st.text, st.pos);
+  const std::string name = lang::read_target(st.text, st.pos).name;
+  if (name.empty()) raise_error(kErrBadArguments);
+  return name;
+}
+
+Outcome cmd_getfilename(Interpreter&, Statement& st) {
+  const std::string target = shell_target(st);
+  std::string mask(lang::rest_trimmed(st.text, st.pos));
+  st.pos = st.text.size();
+  std::string dir = start_dir(Start::current);
+  if (const std::size_t cut = mask.find_last_of("\\/:"); cut != std::string::npos) {
+    dir = mask.substr(0, cut + 1);
+    mask.erase(0, cut + 1);
+  }
+  const FileListResult r = run_file_list(dir.back() == '\\' ? dir : dir + "\\", mask, {});
+  const bool chosen = r.action != FileAction::none;
+  lang::variables().store_string(target, chosen ? r.path : std::string());
+  lang::variables().store_number("$exstat", lang::Num::integer(chosen ? 1 : 0));
+  return Outcome::line_done;
+}
+
+Outcome cmd_putfilename(Interpreter&, Statement& st) {
+  const std::string target = shell_target(st);
+  const std::string preset(lang::rest_trimmed(st.text, st.pos));
+  st.pos = st.text.size();
+  const std::string dir = pick_directory(start_dir(Start::current));
+  std::string name;
+  if (!dir.empty()) {
+    name = ask_on_bottom_row(os::utf8_to_internal("Jméno souboru") + (preset.empty() ? "" : " [" + preset + "]"));
+    if (name.empty()) name = preset;
+  }
+  const bool chosen = !dir.empty() && !name.empty();
+  lang::variables().store_string(target, chosen ? dir + name : std::string());
+  lang::variables().store_number("$exstat", lang::Num::integer(chosen ? 1 : 0));
+  return Outcome::line_done;
+}
+
 // .get_syspath name = folder: the special folder's path (Windows form), empty for an unknown name.
 Outcome stmt_get_syspath(Interpreter&, Statement& st) {
   const std::string name = target_name(st);
@@ -146,6 +190,8 @@ Outcome stmt_get_syspath(Interpreter&, Statement& st) {
 
 constexpr lang::StatementEntry kStatements[] = {
     {lang::Kw::get_syspath, stmt_get_syspath},
+    {lang::Kw::shell_getfilename, cmd_getfilename},
+    {lang::Kw::shell_putfilename, cmd_putfilename},
     {lang::Kw::getdisk, stmt_getdisk},
     {lang::Kw::getdir, stmt_getdir<Start::current>},
     {lang::Kw::getfile, stmt_getfile},
