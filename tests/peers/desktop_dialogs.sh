@@ -4,43 +4,25 @@
 # message box's button clicked with the mouse reaches the program as its number.
 set -euo pipefail
 wintelun=$(realpath "$1")
-here=$(cd "$(dirname "$0")" && pwd)
-command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed"; exit 77; }
-if [ -z "${TELUN_IN_XVFB:-}" ]; then
-  TELUN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-work=$(mktemp -d)
-trap 'status=$?; kill $(jobs -p) 2>/dev/null || true
-      [ $status -ne 0 ] && [ -f "$work/err" ] && tail -40 "$work/err" >&2; rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR=$work/runtime LSAN_OPTIONS=suppressions=$here/desktop_window.lsan
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/lib/desktop_session.sh"
 
 printf '.winmenu\r\nSoubor~Práce se soubory,S\r\n  Otevřít,open\r\n  Konec,quit,F2\r\nÚpravy,U\r\n  Kopie,copy\r\n$\r\n.waitwinmenu v\r\n.open 1 out.txt\r\n.write 1 v + " " + $stav\r\n.close 1\r\n' \
   | sed '1s/^/\xef\xbb\xbf/' >"$work/main.cmd"
-(cd "$work" && exec "$wintelun" --gui --screen 640x400 --drive "C=$work" main '{5}' 'C:\' 2>>"$work/err") &
-run=$!
-id=
-for _ in $(seq 1 100); do
-  id=$(xdotool search --name '^WinTELUN \(5\.90\) - 005$' 2>/dev/null | head -1 || true)
-  [ -n "$id" ] && break
-  sleep 0.1
-done
-[ -n "$id" ] || { echo "no window" >&2; exit 1; }
+start 5 main
+id=$(window_id 005)
 sleep 1
 # The bar's first menu, then its first item (the bar's row is at the window's top).
 xdotool mousemove --window "$id" 25 10 click 1
 sleep 0.5
 xdotool mousemove --window "$id" 40 32 click 1
-for _ in $(seq 1 100); do kill -0 "$run" 2>/dev/null || break; sleep 0.1; done
-wait "$run" || true
+wait_run "$run" || true
 got=$(tr -d '\r' <"$work/out.txt" 2>/dev/null || true)
 [ "$got" = "open 2" ] || { echo "the program read '$got', not 'open 2'" >&2; exit 1; }
 echo "menu bar: ok"
 
 # A question box answered with a click on its second button (No = 7).
 printf '.messagebox "Dotaz", "Smazat soubor?", 3, 4\r\n.open 1 box.txt\r\n.write 1 "box=" + $stav\r\n.close 1\r\n' >"$work/box.cmd"
-(cd "$work" && exec "$wintelun" --gui --screen 640x400 --drive "C=$work" box '{6}' 'C:\' 2>>"$work/err") &
-run=$!
+start 6 box
 box=
 for _ in $(seq 1 100); do
   box=$(xdotool search --name '^Dotaz$' 2>/dev/null | head -1 || true)
@@ -52,8 +34,7 @@ sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$box")"
 # The buttons sit side by side at the bottom, Yes then No.
 xdotool mousemove --window "$box" $((WIDTH * 3 / 4)) $((HEIGHT - 22)) click 1
-for _ in $(seq 1 100); do kill -0 "$run" 2>/dev/null || break; sleep 0.1; done
-wait "$run" || true
+wait_run "$run" || true
 got=$(tr -d '\r' <"$work/box.txt" 2>/dev/null || true)
 [ "$got" = "box=7" ] || { echo "the program read '$got', not 'box=7'" >&2; exit 1; }
 echo "message box: ok"

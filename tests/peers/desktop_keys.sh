@@ -4,17 +4,8 @@
 # which depend on the physical keys and not on the layout.
 set -euo pipefail
 wintelun=$(realpath "$1")
-here=$(cd "$(dirname "$0")" && pwd)
-command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed"; exit 77; }
 command -v setxkbmap >/dev/null || { echo "setxkbmap is not installed"; exit 77; }
-if [ -z "${TELUN_IN_XVFB:-}" ]; then
-  TELUN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-work=$(mktemp -d)
-trap 'status=$?; kill $(jobs -p) 2>/dev/null || true
-      [ $status -ne 0 ] && [ -f "$work/err" ] && tail -40 "$work/err" >&2; rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR=$work/runtime LSAN_OPTIONS=suppressions=$here/desktop_window.lsan
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/lib/desktop_session.sh"
 
 printf '.open 1 out.txt\r\n.do(1 = 1)\r\n.getkey k\r\n.if(k = 27) .break\r\n.write 1 "" + k\r\n.end_do\r\n.close 1\r\n' >"$work/main.cmd"
 # Shift+Tab 271, Ctrl+2 259, Alt+Tab 421, Alt + keypad 1 6 7 the character 167 flagged 0xE1000000, F1 315,
@@ -23,15 +14,8 @@ want=$(printf '271\n259\n421\n%d\n315\n328\n215\n' $((0xE1000000 | 167)))
 for layout in us cz; do
   setxkbmap "$layout"
   rm -f "$work/out.txt"
-  (cd "$work" && exec "$wintelun" --gui --screen 640x400 --drive "C=$work" main '{8}' 'C:\' 2>>"$work/err") &
-  run=$!
-  id=
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --name '^WinTELUN \(5\.90\) - 008$' 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  [ -n "$id" ] || { echo "no window" >&2; exit 1; }
+  start 8 main
+  id=$(window_id 008)
   sleep 1
   xdotool windowfocus --sync "$id" 2>/dev/null || true
   xdotool mousemove --window "$id" 300 200
@@ -40,8 +24,7 @@ for layout in us cz; do
   xdotool key --delay 60 F1 Up
   if [ "$layout" = us ]; then xdotool key --delay 60 grave e; fi
   xdotool key Escape
-  for _ in $(seq 1 100); do kill -0 "$run" 2>/dev/null || break; sleep 0.1; done
-  wait "$run" || true
+  wait_run "$run" || true
   got=$(tr -d '\r' <"$work/out.txt" 2>/dev/null || true)
   expect=$want
   [ "$layout" = cz ] && expect=$(echo "$want" | head -n 6)
