@@ -20,6 +20,7 @@
 #include "screen/screen.h"
 #include "screen/screen_args.h"
 #include "lib/shell_words.h"
+#include "screen/text_writer.h"
 #include "screen/windows.h"
 #include "shell/config.h"
 #include "shell/run_error.h"
@@ -111,7 +112,40 @@ void run_list(const ChoiceHeader& h, const std::string& name, const std::vector<
 // .opnmen( the same, its list staying on the screen ($stav: its window number).
 // .wmenu( the same, drawn without a frame inside the current window: row and col count from
 // the window's inside.
-enum class ListPlace { menu, kept, in_window };
+// .grdmen( the same with items whose cells are separated by `|`, shown as aligned columns.
+enum class ListPlace { menu, kept, in_window, grid };
+
+// Items of cells separated by `|` as columns: each cell padded to its column's widest.
+std::vector<std::string> grid_items(const std::vector<std::string>& items) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<int> widths;
+  for (const std::string& item : items) {
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t bar = item.find('|', start);
+      cells.push_back(item.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+      if (bar == std::string::npos) break;
+      start = bar + 1;
+    }
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      if (widths.size() <= c) widths.push_back(0);
+      widths[c] = std::max(widths[c], screen::text_cells(cells[c]));
+    }
+    rows.push_back(std::move(cells));
+  }
+  std::vector<std::string> out;
+  for (const auto& cells : rows) {
+    std::string line;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      if (c) line += "  ";
+      line += cells[c];
+      if (c + 1 < cells.size()) line.append(static_cast<std::size_t>(widths[c] - screen::text_cells(cells[c])), ' ');
+    }
+    out.push_back(std::move(line));
+  }
+  return out;
+}
 
 template <ListPlace Place>
 Outcome stmt_menu(Interpreter& in, Statement& st) {
@@ -138,7 +172,7 @@ Outcome stmt_menu(Interpreter& in, Statement& st) {
     if (t.size() >= 2 && t.front() == '"' && t.back() == '"') items.emplace_back(t.substr(1, t.size() - 2));
     else items.emplace_back(t);
   }
-  run_list(h, name, items);
+  run_list(h, name, Place == ListPlace::grid ? grid_items(items) : items);
   in.jump_to({index + 1, 0});
   return Outcome::jump;
 }
@@ -159,7 +193,8 @@ std::vector<std::string> lines_of(std::string_view text) {
 
 // .txtmen(row, col[, height[, width]]) name = text: each line of the text is an item.
 // .bigmen(row, col[, height[, width]]) name = file: each line of the text file is an item.
-template <bool FromFile>
+// .grdtxt( as .txtmen( with the cells of each line, separated by `|`, in aligned columns.
+template <bool FromFile, bool Grid = false>
 Outcome stmt_text_menu(Interpreter&, Statement& st) {
   ChoiceHeader h = take_next_header();
   read_list_place(st, h);
@@ -173,7 +208,7 @@ Outcome stmt_text_menu(Interpreter&, Statement& st) {
     if (!os::read_file(path, bytes)) raise_error(kErrFileOpen, text);
     text = std::move(bytes);
   }
-  run_list(h, name, lines_of(text));
+  run_list(h, name, Grid ? grid_items(lines_of(text)) : lines_of(text));
   return Outcome::next;
 }
 
@@ -497,6 +532,8 @@ constexpr lang::StatementEntry kStatements[] = {
     {lang::Kw::menu, stmt_menu<ListPlace::menu>},
     {lang::Kw::opnmen, stmt_menu<ListPlace::kept>},
     {lang::Kw::wmenu, stmt_menu<ListPlace::in_window>},
+    {lang::Kw::grdmen, stmt_menu<ListPlace::grid>},
+    {lang::Kw::grdtxt, stmt_text_menu<false, true>},
     {lang::Kw::clsmen, stmt_clsmen},
     {lang::Kw::remmen, stmt_remmen},
     {lang::Kw::stpmen, stmt_stpmen},
