@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "lang/compile/keyword_ids.h"
 #include "lang/compile/statement_text.h"
 #include "lang/value/expr_value.h"
 #include "lang/value/variables.h"
@@ -37,7 +38,6 @@ using lang::Kw;
 using lang::Outcome;
 using lang::Statement;
 
-constexpr std::uint8_t kEndMenuClass = 6, kEndMenuCode = 6;  // .endmen
 
 // What the last list left for mdnu and the options .setmen gave the next one.
 struct MenuState {
@@ -167,7 +167,7 @@ Outcome stmt_menu(Interpreter& in, Statement& st) {
   std::uint8_t cls = 0, code = 0;
   for (;; ++index) {
     if (!in.peek_line(index, line, cls, code)) raise_error(kErrNoMenuOpen, "menu");
-    if (cls == kEndMenuClass && code == kEndMenuCode) break;
+    if (cls == lang::class_of(lang::Kw::endmen) && code == lang::code_of(lang::Kw::endmen)) break;
     const std::string_view t = lang::trim_blanks(line);
     if (t.size() >= 2 && t.front() == '"' && t.back() == '"') items.emplace_back(t.substr(1, t.size() - 2));
     else items.emplace_back(t);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "lang/compile/keyword_ids.h"
 #include "lang/compile/keywords.h"
 #include "lang/compile/statement_text.h"
 #include "lang/compile/tokeniser.h"
@@ -137,7 +138,8 @@ bool ProgramReader::next_line(std::string& line) {
     // A macro body keeps its `##` lines: they run when the macro does.
     if (body.starts_with('.')) {
       const StatementClass sc = classify_statement(body);
-      if (sc.cls == 8 && (sc.code == 19 || sc.code == 21)) in_macro_ = sc.code == 19;
+      auto is = [&sc](Kw k) { return sc.cls == class_of(k) && sc.code == code_of(k); };
+      if (is(Kw::macro) || is(Kw::end_macro)) in_macro_ = is(Kw::macro);
     }
     if (in_macro_) return true;
     if (library_open_ && body.starts_with("##")) {
