@@ -3,6 +3,7 @@
 #include "app/subsystems.h"
 
 #include "data/computed_items.h"
+#include "data/modules/data_modules.h"
 #include "data/table_info.h"
 #include "data/table_statements.h"
 #include "input/key_reader.h"
@@ -56,6 +57,7 @@ constexpr void (*kOpenTables[])() = {
     lang::install_key_services,    // the key reader's accents, pick list and global keys
     data::install_computed_items,  // computed items of table structures
     data::register_table_statements,  // table access: tables, records, locks
+    data::modules::open_data_modules,  // the module runner and the data modules
 };
 
 }  // namespace

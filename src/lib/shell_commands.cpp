@@ -1,5 +1,5 @@
 // shell_commands.cpp — shell lines (program calls, drive changes), the line prefixes, the
-// shell commands of class 10, and module calls.
+// shell commands of class 10.
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -258,19 +258,6 @@ Outcome cmd_trtxt(Interpreter&, Statement& st) {
   return Outcome::line_done;
 }
 
-// A module call: its parameter lines (up to the line that closes the block) are passed over
-// before the module runs; the module runner is not part of this build yet.
-Outcome module_call(Interpreter& in, Statement&) {
-  std::size_t i = in.line_index() + 1;
-  while (in.program().has_line(i) && !in.program().line(i).command()) ++i;
-  if (in.program().has_line(i)) {
-    const RunLine& l = in.program().line(i);
-    if (in_class(l.line, KeywordClass::plain) && l.line.code == kPercentLine) ++i;
-  }
-  in.jump_to({i, 0});
-  raise_error(kErrNotAvailable);
-}
-
 constexpr StatementEntry kStatements[] = {
     {Kw::prefix_slash, prefix_slash},
     {Kw::prefix_at, prefix_at},
@@ -299,8 +286,6 @@ constexpr ClassEntry kClasses[] = {
     // A line of no command (a label's own line, a drive change) runs again from its step.
     {class_number(KeywordClass::plain), shell_line, plan_command},
     {class_number(KeywordClass::option), option_word},
-    {class_number(KeywordClass::module_call), module_call, nullptr, false},
-    {class_number(KeywordClass::module_name), module_call, nullptr, false},
 };
 
 }  // namespace

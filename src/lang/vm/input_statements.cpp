@@ -137,15 +137,6 @@ void show_prompt(const std::string& text) {
   if (prompt_hooks().show_prompt) prompt_hooks().show_prompt(text);
 }
 
-// A line was asked for and no key can come any more (headless: the key script is used up;
-// else the window closed): the run ends as a closed window ends it.
-Outcome no_more_input(Interpreter& in) {
-  std::fputs("wintelun: no more keys (the key script is used up or the window is closed): the run ends\n", stderr);
-  std::fflush(stderr);
-  in.run_ended = true;
-  return Outcome::line_done;
-}
-
 // Reads the answer line; false when the run must end because no key can come.
 bool read_answer(std::string& answer) {
   if (read_line(answer)) return true;
@@ -259,6 +250,15 @@ constexpr StatementEntry kStatements[] = {
 };
 
 }  // namespace
+
+// A line was asked for and no key can come any more (headless: the key script is used up;
+// else the window closed): the run ends as a closed window ends it.
+Outcome no_more_input(Interpreter& in) {
+  std::fputs("wintelun: no more keys (the key script is used up or the window is closed): the run ends\n", stderr);
+  std::fflush(stderr);
+  in.run_ended = true;
+  return Outcome::line_done;
+}
 
 Tables input_statement_tables() { return {.statements = kStatements}; }
 

@@ -11,6 +11,7 @@
 namespace telun::lang {
 
 class Interpreter;
+enum class Outcome;
 
 // The next key code from the host; nullopt once the window was closed (then always).
 std::optional<unsigned> read_key();
@@ -33,6 +34,10 @@ bool read_line(std::string& line);
 // and returns false when the window closed; `keep` adds the line to the input history.
 using LineEditor = std::function<bool(std::string& line, bool keep)>;
 void set_line_editor(LineEditor editor);
+
+// A line was asked for and no key can come any more (headless: the key script is used up;
+// else the window closed): says so on standard error and ends the run.
+Outcome no_more_input(Interpreter& in);
 
 // Interactive mode: shows the prompt (current directory and `>`) and the hint, reads a line.
 bool read_interactive_line(Interpreter& in, std::string& line);

@@ -1,0 +1,20 @@
+// data_modules.cpp — the one list of this folder's module families.
+#include "data/modules/data_modules.h"
+
+#include "data/modules/module_runner.h"
+
+namespace telun::data::modules {
+namespace {
+
+constexpr void (*kFamilies[])() = {
+    open_file_modules,
+};
+
+}  // namespace
+
+void open_data_modules() {
+  open_module_runner();
+  for (const auto open : kFamilies) open();
+}
+
+}  // namespace telun::data::modules
