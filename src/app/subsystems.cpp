@@ -5,6 +5,7 @@
 #include "data/computed_items.h"
 #include "data/modules/data_modules.h"
 #include "data/table_info.h"
+#include "data/selection_statements.h"
 #include "data/table_statements.h"
 #include "input/key_reader.h"
 #include "lang/vm/dispatch.h"
@@ -57,6 +58,7 @@ constexpr void (*kOpenTables[])() = {
     lang::install_key_services,    // the key reader's accents, pick list and global keys
     data::install_computed_items,  // computed items of table structures
     data::register_table_statements,  // table access: tables, records, locks
+    data::register_selection_statements,  // count blocks and table sums over record conditions
     data::modules::open_data_modules,  // the module runner and the data modules
 };
 

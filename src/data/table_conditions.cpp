@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "data/field_numbers.h"
+#include "data/field_types.h"
+#include "data/field_values.h"
 #include "data/structure.h"
 #include "lang/value/letters.h"
 #include "lang/value/number.h"
@@ -28,6 +30,8 @@ class TableCondition::Fields final : public lang::FieldResolver {
       const Field& f = b.descriptor;
       u.number = c_.table_.file->kind() == TableKind::dbase ? dbase_number(f) : b.numeric;
       u.descriptor = f;
+      u.raw = !u.number && c_.table_.file->kind() != TableKind::dbase && is_text_type(f.type) &&
+              f.byte_offset() + field_bytes(f) <= c_.table_.length();
       u.length = u.number ? static_cast<std::uint32_t>(lang::number_format().size())
                           : std::max<std::uint32_t>(1, std::max<std::uint32_t>(f.width, f.size));
       c_.view_.resize(c_.view_.size() + u.length);
@@ -73,6 +77,12 @@ bool TableCondition::matches(const std::uint8_t* record) {
     } else if (u.number) {
       const auto n = field_num(u.descriptor, record, table_.length());
       lang::encode_bytes(n ? *n : lang::Num::integer(0), at);
+    } else if (u.raw) {
+      // Stored text as it stands; trailing blanks and zero bytes read as blanks.
+      const std::uint32_t n = std::min(u.length, field_bytes(u.descriptor));
+      std::memcpy(at, record + u.descriptor.byte_offset(), n);
+      std::memset(at + n, ' ', u.length - n);
+      for (std::uint32_t i = n; i > 0 && (at[i - 1] == ' ' || at[i - 1] == 0); --i) at[i - 1] = ' ';
     } else {
       const lang::Value v = field_value(table_, u.field, record);
       std::memset(at, ' ', u.length);

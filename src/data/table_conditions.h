@@ -18,6 +18,7 @@ class TableCondition {
   // table's, with or without the table's name in front.
   TableCondition(OpenTable& table, std::string_view text, std::size_t& pos);
   bool matches(const std::uint8_t* record);
+  const lang::RecordCondition& compiled() const { return condition_; }
 
  private:
   struct Used {
@@ -26,6 +27,7 @@ class TableCondition {
     std::uint32_t offset = 0;  // in the view
     std::uint32_t length = 0;
     bool number = false;
+    bool raw = false;  // a stored text copied as it stands
   };
   class Fields;
   class View;

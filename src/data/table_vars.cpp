@@ -237,6 +237,15 @@ OpenTable& open_table(const std::string& name, const std::string& host_path, Ope
   return opened;
 }
 
+std::unique_ptr<OpenTable> open_unbound(const std::string& name, const std::string& host_path) {
+  auto t = std::make_unique<OpenTable>();
+  t->name = name;
+  t->file = open_file(host_path, OpenMode::read, {});
+  t->record.assign(t->length(), 0);
+  bind_fields(*t);
+  return t;
+}
+
 OpenTable* find_table(std::string_view name) {
   lang::VariableArea& area = lang::variables();
   const lang::Lookup r = area.find(name);

@@ -55,6 +55,9 @@ struct OpenTable {
 // gives a structure, unless mode is read) and binds the table to variable `name`.
 OpenTable& open_table(const std::string& name, const std::string& host_path, OpenMode mode,
                       const std::string& structure_host_path, int level);
+// Opens a table for reading without a variable (its fields are named as if bound to `name`);
+// closed when the object goes.
+std::unique_ptr<OpenTable> open_unbound(const std::string& name, const std::string& host_path);
 // The open table of a variable; error 410 when the variable holds none.
 OpenTable& table_of(std::string_view name);
 OpenTable* find_table(std::string_view name);

@@ -1,6 +1,7 @@
 // record_conditions.cpp — compiling a record condition text into terms and testing records.
 #include "lang/value/record_conditions.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "lang/value/decimal.h"
@@ -17,6 +18,20 @@ namespace {
 void skip(std::string_view t, std::size_t& p) { while (p < t.size() && t[p] == ' ') ++p; }
 
 bool numeric(FieldKind k) { return k != FieldKind::text; }
+
+bool starts_simple_condition(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return c == '(' || c == '!' || c == '_' || c == '#' || u >= 0x80 || std::isalpha(u);
+}
+
+// The operators of the record conditions: those of the conditions, and `<<` and `>>` as
+// the condition builder writes less and greater.
+bool read_record_compare(std::string_view t, std::size_t& p, Compare& op) {
+  skip(t, p);
+  if (t.compare(p, 2, "<<") == 0) return p += 2, op = Compare::lt, true;
+  if (t.compare(p, 2, ">>") == 0) return p += 2, op = Compare::gt, true;
+  return read_compare(t, p, op);
+}
 
 TermValue read_value(std::string_view t, std::size_t& p, Term& term) {
   TermValue v;
@@ -145,7 +160,9 @@ RecordCondition compile_record_condition(std::string_view t, std::size_t& p, Fie
     const auto field = fields.field(name);
     if (!field) raise_error(kErrNoSuchVariable, name);
     term.field = *field;
-    if (!read_compare(t, p, term.op)) raise_error(kErrOperator, std::string(t.substr(p)));
+    skip(t, p);
+    if (p < t.size() && t[p] == '-') flags ^= kTermNot, ++p;  // the builder's negated list or interval
+    if (!read_record_compare(t, p, term.op)) raise_error(kErrOperator, std::string(t.substr(p)));
     for (;;) {
       TermValue v = read_value(t, p, term);
       skip(t, p);
@@ -170,20 +187,37 @@ RecordCondition compile_record_condition(std::string_view t, std::size_t& p, Fie
     cond.terms.push_back(std::move(term));
     skip(t, p);
     if (p < t.size() && t[p] == ')') { ++p; break; }
+    if (p < t.size() && t[p] == ';') { ++p; break; }  // the end of a builder's text
     if (p >= t.size()) raise_error(kErrParenthesis, std::string(t));
     if (t.compare(p, 2, "||") == 0) p += 2, pending = kTermOr;
     else if (t[p] == '|') p += 1, pending = kTermOr;
     else if (t.compare(p, 2, "&&") == 0) p += 2;
     else if (t[p] == '&') p += 1;
-    else raise_error(kErrOperator, std::string(t.substr(p)));
+    else if (!starts_simple_condition(t[p])) raise_error(kErrOperator, std::string(t.substr(p)));
+    // otherwise the next simple condition follows after a blank: joined with "and"
   }
   if (depth != 0) raise_error(kErrParenthesis, std::string(t));
   return cond;
 }
 
+std::size_t compiled_size(const RecordCondition& cond) {
+  std::size_t bytes = 2;  // the end word
+  for (const Term& term : cond.terms) {
+    bytes += 16;  // kind and flags, file, offset, length, operator, value count
+    for (const TermValue& v : term.values)
+      bytes += 2 + (numeric(term.field.kind) ? (v.ranged ? 2 : 1) * number_format().size()
+                                              : v.text.size() + v.high.size() + (v.ranged ? 2 : 1));
+  }
+  return bytes;
+}
+
 bool record_matches(const RecordCondition& cond, RecordSource& records) {
   struct Frame { bool value; bool is_or; bool first; };
-  std::vector<Frame> stack;
+  // Kept between calls so that testing a record allocates nothing.
+  thread_local std::vector<Frame> stack;
+  stack.clear();
+  const EvalHooks& hooks = eval_hooks();
+  const bool tracing = hooks.trace && hooks.tracing && hooks.tracing();
   bool result = true;
   bool first = true;
   for (const Term& term : cond.terms) {
@@ -195,9 +229,11 @@ bool record_matches(const RecordCondition& cond, RecordSource& records) {
       stack.push_back({result, join_or, first});
       first = true;
     }
-    char where[32];
-    std::snprintf(where, sizeof where, "q[%02d][%03u:%03u]", term.field.file, term.field.offset, term.field.length);
-    trace(where);
+    if (tracing) {
+      char where[32];
+      std::snprintf(where, sizeof where, "q[%02d][%03u:%03u]", term.field.file, term.field.offset, term.field.length);
+      trace(where);
+    }
     bool v = term_holds(term, records);
     if (term.word & kTermNot) v = !v;
     trace(v ? "TRUE " : "FALSE");

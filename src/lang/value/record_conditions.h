@@ -82,6 +82,10 @@ struct RecordCondition {
 // closing `)`). Errors: 121 unbalanced, 63 bad operator, 100 unknown field.
 RecordCondition compile_record_condition(std::string_view text, std::size_t& pos, FieldResolver& fields);
 
+// Bytes the compiled term list takes in a work area: per term its header words and its
+// values (numbers in the stored number form, texts with a length byte).
+std::size_t compiled_size(const RecordCondition& condition);
+
 // Whether the records satisfy the condition; writes its steps to the trace hook when tracing.
 bool record_matches(const RecordCondition& condition, RecordSource& records);
 

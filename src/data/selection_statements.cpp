@@ -1,0 +1,206 @@
+// selection_statements.cpp — counting and summing the records of a table that satisfy record
+// conditions, in one pass over the table.
+#include "data/selection_statements.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/field_numbers.h"
+#include "data/field_types.h"
+#include "data/table_conditions.h"
+#include "data/table_vars.h"
+#include "lang/compile/keyword_ids.h"
+#include "lang/value/decimal.h"
+#include "lang/value/expr_value.h"
+#include "lang/value/system_vars.h"
+#include "lang/value/variables.h"
+#include "lang/vm/builtin_args.h"
+#include "lang/vm/interpreter.h"
+#include "lang/vm/registry.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+#include "shell/run_error.h"
+
+namespace telun::data {
+namespace {
+
+using lang::Interpreter;
+using lang::Outcome;
+using lang::Statement;
+
+void skip_separators(std::string_view t, std::size_t& p) {
+  while (p < t.size() && (t[p] == ' ' || t[p] == ',')) ++p;
+}
+
+// A numeric field of the table by its name (with or without the table's name in front).
+const FieldBinding& numeric_field(const OpenTable& t, std::string_view name) {
+  const std::string prefix = t.name + ".";
+  if (name.substr(0, prefix.size()) == prefix) name.remove_prefix(prefix.size());
+  for (const FieldBinding& b : t.fields) {
+    if (std::string_view(b.variable).substr(prefix.size()) != name) continue;
+    if (!b.numeric) raise_error(kErrParenthesis, std::string(name));  // a text has no sum
+    return b;
+  }
+  raise_error(kErrNoSuchVariable, std::string(name));
+}
+
+struct Totals {
+  std::uint32_t count = 0;
+  std::vector<lang::Num> sums, minimum, maximum;
+};
+
+// One pass: the live records for which every condition holds; the fields summed.
+Totals scan(OpenTable& t, const std::vector<std::unique_ptr<TableCondition>>& conditions,
+            const std::vector<const FieldBinding*>& fields) {
+  Totals totals;
+  totals.sums.assign(fields.size(), lang::Num{});
+  totals.minimum = totals.maximum = totals.sums;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    totals.sums[i] = lang::Num::scaled_value(0, fields[i]->descriptor.decimals);
+  t.file->read_header();
+  std::vector<std::uint8_t> record(t.length());
+  const std::uint32_t count = t.file->count();
+  for (std::uint32_t n = 1; n <= count; ++n) {
+    const int state = t.file->read(n, record.data());
+    if (state == kRecordMissing) break;
+    if (state != kRecordLive) continue;
+    bool holds = true;
+    for (const auto& c : conditions) holds = holds && c->matches(record.data());
+    if (!holds) continue;
+    ++totals.count;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const auto v = field_num(fields[i]->descriptor, record.data(), t.length());
+      if (!v) continue;
+      totals.sums[i] = lang::add(totals.sums[i], *v);
+      if (totals.count == 1 || lang::compare(*v, totals.minimum[i]) < 0) totals.minimum[i] = *v;
+      if (totals.count == 1 || lang::compare(*v, totals.maximum[i]) > 0) totals.maximum[i] = *v;
+    }
+  }
+  return totals;
+}
+
+lang::Num with_places(const lang::Num& n, int places) {
+  return n.kind == lang::Num::Kind::scaled ? lang::rescale(n, places) : n;
+}
+
+// sum("table (condition) field"): the parts may also be separated by commas; the condition
+// may be left out. $strlen the matching records, $poc1 and $poc2 the smallest and largest value.
+lang::Value fn_sum(lang::BuiltinArgs& args) {
+  const std::string text = args.text();
+  std::size_t p = 0;
+  skip_separators(text, p);
+  std::size_t end = p;
+  while (end < text.size() && text[end] != ' ' && text[end] != ',' && text[end] != '(') ++end;
+  std::string file = text.substr(p, end - p);
+  if (file.empty()) args.fail();
+  if (file.find('.') == std::string::npos) file += ".rda";
+  p = end;
+  auto table = open_unbound("sum", os::host_path(os::internal_to_utf8(file)));
+  std::vector<std::unique_ptr<TableCondition>> conditions;
+  skip_separators(text, p);
+  if (p < text.size() && text[p] == '(') {
+    ++p;
+    conditions.push_back(std::make_unique<TableCondition>(*table, text, p));
+    skip_separators(text, p);
+  }
+  const std::string name = lang::read_name(text, p);
+  if (name.empty()) args.fail();
+  const FieldBinding& field = numeric_field(*table, name);
+  const Totals totals = scan(*table, conditions, {&field});
+  const int places = field.descriptor.decimals;
+  lang::set_system_int(lang::sv_strlen, totals.count);
+  lang::set_system_number(lang::sv_poc1, with_places(totals.count ? totals.minimum[0] : lang::Num{}, places));
+  lang::set_system_number(lang::sv_poc2, with_places(totals.count ? totals.maximum[0] : lang::Num{}, places));
+  return lang::Value::of(with_places(totals.sums[0], places));
+}
+
+// ---- the count block ----
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+struct Sum {
+  std::string variable;
+  const FieldBinding* field;
+};
+
+// .co(var = field, ...): the variables that receive the sums.
+void read_sums(const OpenTable& t, std::string_view text, std::vector<Sum>& sums) {
+  std::size_t p = 0;
+  for (;;) {
+    skip_separators(text, p);
+    if (p >= text.size()) raise_error(kErrParenthesis, std::string(text));
+    if (text[p] == ')') return;
+    const std::string variable = lang::read_name(text, p);
+    while (p < text.size() && text[p] == ' ') ++p;
+    if (variable.empty() || p >= text.size() || text[p] != '=') raise_error(kErrOperator, std::string(text.substr(p)));
+    ++p;
+    while (p < text.size() && text[p] == ' ') ++p;
+    const std::string field = lang::read_name(text, p);
+    sums.push_back({variable, &numeric_field(t, field)});
+  }
+}
+
+// .bco t: the lines up to .eco select (.se(, .select(, .sb() and name the sums (.co(,
+// .count(); at .eco one pass over t counts the records that satisfy every selection into
+// $strlen and stores each sum into its variable.
+Outcome stmt_begin_count(Interpreter& in, Statement& st) {
+  lang::skip_blanks(st.text, st.pos);
+  const std::string name = lang::read_name(st.text, st.pos);
+  OpenTable& t = table_of(name);
+  if (!t.can_read()) raise_error(kErrWriteOnly, t.name);
+  std::vector<std::unique_ptr<TableCondition>> conditions;
+  std::vector<Sum> sums;
+  std::size_t index = in.line_index() + 1;
+  for (;; ++index) {
+    std::string_view text;
+    std::uint8_t cls = 0, code = 0;
+    if (!in.peek_line(index, text, cls, code)) raise_error(kErrNotInBlock, ".eco");
+    const lang::StatementClass sc{cls, code};
+    if (lang::is_command(sc, lang::Kw::eco)) break;
+    text = trimmed(text);
+    if (cls == 0 && text.empty()) continue;
+    if (lang::is_command(sc, lang::Kw::se) || (cls == 0 && text.starts_with(".sb("))) {
+      if (cls == 0) text.remove_prefix(4);
+      std::size_t p = 0;
+      conditions.push_back(std::make_unique<TableCondition>(t, text, p));
+    } else if (lang::is_command(sc, lang::Kw::co)) {
+      read_sums(t, text, sums);
+    } else {
+      raise_error(kErrNotInBlock, std::string(text));
+    }
+  }
+  std::vector<const FieldBinding*> fields;
+  for (const Sum& s : sums) fields.push_back(s.field);
+  const Totals totals = scan(t, conditions, fields);
+  lang::VariableArea& area = lang::variables();
+  for (std::size_t i = 0; i < sums.size(); ++i)
+    area.store_number(sums[i].variable, with_places(totals.sums[i], sums[i].field->descriptor.decimals));
+  lang::set_system_int(lang::sv_strlen, totals.count);
+  in.jump_to({index + 1, 0});
+  return Outcome::jump;
+}
+
+// .se(, .co( and .eco outside a count block, and the print block's lines for now.
+Outcome stmt_outside_block(Interpreter&, Statement&) { raise_error(kErrNotStatement); }
+
+constexpr lang::StatementEntry kStatements[] = {
+    {lang::Kw::bco, stmt_begin_count},
+    {lang::Kw::se, stmt_outside_block},
+    {lang::Kw::co, stmt_outside_block},
+    {lang::Kw::eco, stmt_outside_block},
+};
+
+constexpr lang::FunctionEntry kFunctions[] = {{"sum", fn_sum}};
+
+const lang::Tables kSelectionTables{.statements = kStatements, .functions = kFunctions};
+
+}  // namespace
+
+void register_selection_statements() { lang::open_tables(kSelectionTables); }
+
+}  // namespace telun::data
