@@ -11,13 +11,16 @@
 #include "data/table_conditions.h"
 #include "data/table_vars.h"
 #include "lang/compile/keyword_ids.h"
+#include "lang/compile/keywords.h"
+#include "lang/compile/statement_text.h"
 #include "lang/value/decimal.h"
 #include "lang/value/expr_value.h"
 #include "lang/value/system_vars.h"
 #include "lang/value/variables.h"
-#include "lang/vm/builtin_args.h"
+#include "lang/vm/builtins.h"
 #include "lang/vm/interpreter.h"
 #include "lang/vm/registry.h"
+#include "lang/vm/statement_args.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
 #include "shell/run_error.h"
@@ -31,6 +34,12 @@ using lang::Statement;
 
 void skip_separators(std::string_view t, std::size_t& p) {
   while (p < t.size() && (t[p] == ' ' || t[p] == ',')) ++p;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
 }
 
 // A numeric field of the table by its name (with or without the table's name in front).
@@ -84,44 +93,47 @@ lang::Num with_places(const lang::Num& n, int places) {
   return n.kind == lang::Num::Kind::scaled ? lang::rescale(n, places) : n;
 }
 
-// sum("table (condition) field"): the parts may also be separated by commas; the condition
-// may be left out. $strlen the matching records, $poc1 and $poc2 the smallest and largest value.
-lang::Value fn_sum(lang::BuiltinArgs& args) {
-  const std::string text = args.text();
+// sum("table condition field"): the condition (in parentheses or not) may be left out and
+// the parts may be separated by commas. $strlen the matching records, $poc1 and $poc2 the
+// smallest and largest value.
+lang::Num table_sum(std::string_view text) {
   std::size_t p = 0;
   skip_separators(text, p);
   std::size_t end = p;
   while (end < text.size() && text[end] != ' ' && text[end] != ',' && text[end] != '(') ++end;
-  std::string file = text.substr(p, end - p);
-  if (file.empty()) args.fail();
+  std::string file(text.substr(p, end - p));
+  // The field is the last word.
+  std::string_view rest = trimmed(text.substr(end));
+  while (!rest.empty() && rest.back() == ',') rest = trimmed(rest.substr(0, rest.size() - 1));
+  std::size_t last = rest.size();
+  while (last > 0 && rest[last - 1] != ' ' && rest[last - 1] != ',' && rest[last - 1] != ')') --last;
+  std::size_t at = last;
+  const std::string name = lang::read_name(rest, at);
+  if (file.empty() || name.empty() || at != rest.size()) raise_error(kErrParenthesis, std::string(text));
+  std::string_view condition = trimmed(rest.substr(0, last));
+  while (!condition.empty() && (condition.front() == ',' || condition.back() == ',')) {
+    if (condition.front() == ',') condition.remove_prefix(1);
+    else condition.remove_suffix(1);
+    condition = trimmed(condition);
+  }
   if (file.find('.') == std::string::npos) file += ".rda";
-  p = end;
   auto table = open_unbound("sum", os::host_path(os::internal_to_utf8(file)));
   std::vector<std::unique_ptr<TableCondition>> conditions;
-  skip_separators(text, p);
-  if (p < text.size() && text[p] == '(') {
-    ++p;
-    conditions.push_back(std::make_unique<TableCondition>(*table, text, p));
-    skip_separators(text, p);
+  if (!condition.empty()) {
+    const std::string whole = std::string(condition) + " ;";
+    std::size_t c = 0;
+    conditions.push_back(std::make_unique<TableCondition>(*table, whole, c));
   }
-  const std::string name = lang::read_name(text, p);
-  if (name.empty()) args.fail();
   const FieldBinding& field = numeric_field(*table, name);
   const Totals totals = scan(*table, conditions, {&field});
   const int places = field.descriptor.decimals;
   lang::set_system_int(lang::sv_strlen, totals.count);
   lang::set_system_number(lang::sv_poc1, with_places(totals.count ? totals.minimum[0] : lang::Num{}, places));
   lang::set_system_number(lang::sv_poc2, with_places(totals.count ? totals.maximum[0] : lang::Num{}, places));
-  return lang::Value::of(with_places(totals.sums[0], places));
+  return with_places(totals.sums[0], places);
 }
 
 // ---- the count block ----
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 
 struct Sum {
   std::string variable;
@@ -195,9 +207,9 @@ constexpr lang::StatementEntry kStatements[] = {
     {lang::Kw::eco, stmt_outside_block},
 };
 
-constexpr lang::FunctionEntry kFunctions[] = {{"sum", fn_sum}};
+void setup() { lang::builtin_hooks().table_sum = table_sum; }
 
-const lang::Tables kSelectionTables{.statements = kStatements, .functions = kFunctions};
+const lang::Tables kSelectionTables{.statements = kStatements, .setup = setup};
 
 }  // namespace
 

@@ -28,13 +28,14 @@ _close z
 .write 1 "sum pocet>2: " + s + " n " + $strlen + " min " + $poc1 + " max " + $poc2
 .setn s = sum("zbozi.rda,,cena")
 .write 1 "sum all: " + s + " n " + $strlen + " min " + $poc1 + " max " + $poc2
-.setn s = sum("zbozi (nazev == \"hrus\" || nazev == \"-VEST\") pocet")
+.setn s = sum(@zbozi (nazev == "hrus" || nazev == "-VEST") pocet@)
 .write 1 "sum texts: " + s + " n " + $strlen
-.setn s = sum("zbozi (cena == 1/20 pocet-==3,7) cena")
+.setn s = sum("zbozi, (cena == 1/20) pocet-==3,120, cena")
 .write 1 "sum range and not in list: " + s + " n " + $strlen
-.setn s = sum("zbozi (pocet >> 1000) cena")
+.setn s = sum("zbozi pocet >> 1000 cena")
 .write 1 "sum none: " + s + " n " + $strlen + " min " + $poc1 + " max " + $poc2
 _openr z, "zbozi.rda"
+_read z, 2
 .bco z
 .se(cena << 50)
 .select(nazev == "j")
@@ -48,27 +49,29 @@ _openr z, "zbozi.rda"
 .bco z
 .eco
 .write 1 "count all live: " + $strlen
-.onerr e1
+_cstat z
+.write 1 "current record kept: " + $veta + " " + z.nazev
+.onerr .e1
 .setn s = sum("zbozi (barva == 1) cena")
-e1:
+.e1:
 .write 1 "unknown field: " + $filerr
-.onerr e2
+.onerr .e2
 .setn s = sum("zbozi nazev")
-e2:
+.e2:
 .write 1 "text field: " + $filerr
-.onerr e3
+.onerr .e3
 .se(cena == 1)
-e3:
+.e3:
 .write 1 "outside its block: " + $filerr
-.onerr e4
+.onerr .e4
 .bco z
 .pr(x)
 .eco
-e4:
+.e4:
 .write 1 "not in the block: " + $filerr
-.onerr e5
+.onerr .e5
 .setn s = sum("chybi cena")
-e5:
+.e5:
 .write 1 "missing table: " + $filerr
 _close z
 .close 1

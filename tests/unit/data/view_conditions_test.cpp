@@ -219,11 +219,11 @@ TEST_F(ViewConditionsTest, BuilderDrivenByKeys) {
   std::vector<unsigned> keys = {
       kDown, kIns, '5', kEnter,                            // pocet, value 5
       kDown, kDown, kDown, kEnter,                         // " Větší než hodnota"
-      kDown, kEnter,                                       // " A současně"
+      kDown, kDown, kEnter,                                // " Nebo"
       kUp, 'j', kEnter,                                    // nazev, typing starts the value
       kDown, kDown, kEnter,                                // " Rovnost bez ohledu na diakritiku"
       kEnter,                                              // " Rovno hodnotě"
-      kDown, kDown, kEnter,                                // " Nebo"
+      kDown, kEnter,                                       // " A současně"
       kDown, kDown, kIns, '1', kEnter,                     // cena from 1
       kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kEnter,  // " Interval hodnot"
       '2', '0', kEnter,                                    // to 20
@@ -241,7 +241,7 @@ TEST_F(ViewConditionsTest, BuilderDrivenByKeys) {
   ASSERT_GE(view.status_rows.size(), 4u);
   EXPECT_EQ(view.status_rows[0], "|Vyber údaj pro podmínku a zadej požadovanou hodnotu");
   EXPECT_EQ(view.status_rows[1], "pocet>>5|Vyber údaj a stiskni Insert nebo BS zruš podmínku nebo ESC hledej");
-  EXPECT_EQ(view.status_rows[3].substr(0, view.status_rows[3].find('|')), "pocet>>5 || nazev==\"j\" cena==1/20");
+  EXPECT_EQ(view.status_rows[3].substr(0, view.status_rows[3].rfind("|Vyber")), "pocet>>5 || nazev==\"j\" cena==1/20");
 }
 
 TEST_F(ViewConditionsTest, ColumnStatistics) {

@@ -73,6 +73,13 @@ TEST(RecordConditions, Table) {
       {"castka > 100 & kod < 0)", false, false},
       {"!kod < 0)", true, false},
       {"(castka > 100 | kod < 0) & jmeno = \"-vor\")", false, true},
+      // The condition builder's form: << and >>, `-` negating, a blank joining, ` ;` ending.
+      {"castka >> 100 ;", true, false},
+      {"kod<<0 ;", false, true},
+      {"kod -== 1, 7 ;", false, true},
+      {"castka-==10/30 ;", true, false},
+      {"castka>>100 kod==7 ;", true, false},
+      {"castka<<100 || kod==7 ;", true, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(matches(c.text, novak), c.novak) << c.text;
@@ -87,6 +94,8 @@ TEST(RecordConditions, Errors) {
       {"nosuch = 1)", kErrNoSuchVariable},
       {"castka ? 1)", kErrOperator},
       {"jmeno = \"open)", kErrOperator},
+      {"(castka > 1 ;", kErrParenthesis},
+      {"castka > 1 kod ;", kErrOperator},
   };
   for (const auto& [text, error] : cases) EXPECT_EQ(error_of([&] { matches(text, r); }), error) << text;
 }
