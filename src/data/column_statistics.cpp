@@ -5,6 +5,7 @@
 
 #include "data/field_numbers.h"
 #include "data/field_types.h"
+#include "data/record_scan.h"
 #include "lang/value/decimal.h"
 #include "platform/os/text.h"
 
@@ -14,19 +15,22 @@ namespace {
 // Calls visit(record) for every live record that satisfies the view's conditions.
 template <class Visit>
 std::uint32_t scan(const ViewConditions& conditions, Visit&& visit) {
-  TableFile& file = *conditions.table().file;
-  file.read_header();
-  std::vector<std::uint8_t> record(file.record_length());
-  const std::uint32_t count = file.count();
-  for (std::uint32_t n = 1; n <= count; ++n) {
-    const int state = file.read(n, record.data());
-    if (state == kRecordMissing) break;
-    if (state == kRecordLive && conditions.holds(record.data())) visit(record.data());
-  }
-  return count;
+  return for_each_live_record(*conditions.table().file, [&](const std::uint8_t* record) {
+    if (conditions.holds(record)) visit(record);
+  });
 }
 
 }  // namespace
+
+void NumberTotals::add(const lang::Num& v) {
+  if (count++ == 0) {
+    sum = minimum = maximum = v;
+    return;
+  }
+  sum = lang::add(sum, v);
+  if (lang::compare(v, minimum) < 0) minimum = v;
+  if (lang::compare(v, maximum) > 0) maximum = v;
+}
 
 std::uint32_t count_satisfying(const ViewConditions& conditions) {
   std::uint32_t n = 0;
@@ -40,19 +44,13 @@ ColumnStatistics column_statistics(const ViewConditions& conditions, int field) 
   const Field f = t.file->structure().field(field);
   const std::uint32_t length = t.length();
   s.numeric = !is_text_type(f.type) && field_num(f, std::vector<std::uint8_t>(length).data(), length).has_value();
+  NumberTotals totals;
   s.total = scan(conditions, [&](const std::uint8_t* record) {
     ++s.satisfying;
     if (!s.numeric) return;
-    const auto v = field_num(f, record, length);
-    if (!v) return;
-    if (s.satisfying == 1) {
-      s.sum = s.minimum = s.maximum = *v;
-      return;
-    }
-    s.sum = lang::add(s.sum, *v);
-    if (lang::compare(*v, s.minimum) < 0) s.minimum = *v;
-    if (lang::compare(*v, s.maximum) > 0) s.maximum = *v;
+    if (const auto v = field_num(f, record, length)) totals.add(*v);
   });
+  s.sum = totals.sum, s.minimum = totals.minimum, s.maximum = totals.maximum;
   return s;
 }
 

@@ -15,6 +15,13 @@
 
 namespace telun::data {
 
+// The sum, the minimum and the maximum of the numbers added so far.
+struct NumberTotals {
+  std::uint32_t count = 0;
+  lang::Num sum, minimum, maximum;
+  void add(const lang::Num& value);
+};
+
 struct ColumnStatistics {
   std::uint32_t total = 0;       // records in the table
   std::uint32_t satisfying = 0;  // live records that satisfy the conditions

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "data/column_statistics.h"
 #include "data/field_numbers.h"
 #include "data/field_types.h"
+#include "data/record_scan.h"
 #include "data/table_conditions.h"
 #include "data/table_vars.h"
 #include "lang/compile/keyword_ids.h"
@@ -56,36 +58,21 @@ const FieldBinding& numeric_field(const OpenTable& t, std::string_view name) {
 
 struct Totals {
   std::uint32_t count = 0;
-  std::vector<lang::Num> sums, minimum, maximum;
+  std::vector<NumberTotals> fields;
 };
 
 // One pass: the live records for which every condition holds; the fields summed.
 Totals scan(OpenTable& t, const std::vector<std::unique_ptr<TableCondition>>& conditions,
             const std::vector<const FieldBinding*>& fields) {
   Totals totals;
-  totals.sums.assign(fields.size(), lang::Num{});
-  totals.minimum = totals.maximum = totals.sums;
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    totals.sums[i] = lang::Num::scaled_value(0, fields[i]->descriptor.decimals);
-  t.file->read_header();
-  std::vector<std::uint8_t> record(t.length());
-  const std::uint32_t count = t.file->count();
-  for (std::uint32_t n = 1; n <= count; ++n) {
-    const int state = t.file->read(n, record.data());
-    if (state == kRecordMissing) break;
-    if (state != kRecordLive) continue;
-    bool holds = true;
-    for (const auto& c : conditions) holds = holds && c->matches(record.data());
-    if (!holds) continue;
+  totals.fields.resize(fields.size());
+  for_each_live_record(*t.file, [&](const std::uint8_t* record) {
+    for (const auto& c : conditions)
+      if (!c->matches(record)) return;
     ++totals.count;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      const auto v = field_num(fields[i]->descriptor, record.data(), t.length());
-      if (!v) continue;
-      totals.sums[i] = lang::add(totals.sums[i], *v);
-      if (totals.count == 1 || lang::compare(*v, totals.minimum[i]) < 0) totals.minimum[i] = *v;
-      if (totals.count == 1 || lang::compare(*v, totals.maximum[i]) > 0) totals.maximum[i] = *v;
-    }
-  }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (const auto v = field_num(fields[i]->descriptor, record, t.length())) totals.fields[i].add(*v);
+  });
   return totals;
 }
 
@@ -128,9 +115,10 @@ lang::Num table_sum(std::string_view text) {
   const Totals totals = scan(*table, conditions, {&field});
   const int places = field.descriptor.decimals;
   lang::set_system_int(lang::sv_strlen, totals.count);
-  lang::set_system_number(lang::sv_poc1, with_places(totals.count ? totals.minimum[0] : lang::Num{}, places));
-  lang::set_system_number(lang::sv_poc2, with_places(totals.count ? totals.maximum[0] : lang::Num{}, places));
-  return with_places(totals.sums[0], places);
+  const NumberTotals& values = totals.fields[0];
+  lang::set_system_number(lang::sv_poc1, with_places(values.minimum, places));
+  lang::set_system_number(lang::sv_poc2, with_places(values.maximum, places));
+  return with_places(values.sum, places);
 }
 
 // ---- the count block ----
@@ -191,7 +179,7 @@ Outcome stmt_begin_count(Interpreter& in, Statement& st) {
   const Totals totals = scan(t, conditions, fields);
   lang::VariableArea& area = lang::variables();
   for (std::size_t i = 0; i < sums.size(); ++i)
-    area.store_number(sums[i].variable, with_places(totals.sums[i], sums[i].field->descriptor.decimals));
+    area.store_number(sums[i].variable, with_places(totals.fields[i].sum, sums[i].field->descriptor.decimals));
   lang::set_system_int(lang::sv_strlen, totals.count);
   in.jump_to({index + 1, 0});
   return Outcome::jump;

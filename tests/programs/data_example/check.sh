@@ -3,10 +3,14 @@
 set -euo pipefail
 [ "$MODE" = source ] || exit 0
 examples="$(cd "$(dirname "$0")/../../../examples" && pwd)"
-cp "$examples/zbozi.cmd" "$examples/zbozi.rdf" .
+cp "$examples/zbozi.cmd" "$examples/zbozi.rdf" "$examples/sklad.cmd" .
 for left in 11 10; do
   timeout 60 "$WINTELUN" --headless --drive C="$PWD" --screen-out screen.txt zbozi
   grep -q "Sold one pears: $left left (record 2)" screen.txt
 done
 grep -q "3. plums, price 0.75, in stock 400" screen.txt
 "$WINTELUN" --table-info zbozi.rda > /dev/null
+# The selection example over the same table.
+timeout 60 "$WINTELUN" --headless --drive C="$PWD" --screen-out screen.txt sklad
+grep -q "Goods with more than 10 in stock: 2, prices 0.75 to 12.50" screen.txt
+grep -q "Cheaper than 15: 2 kinds, 430 pieces" screen.txt

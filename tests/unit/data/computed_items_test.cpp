@@ -120,7 +120,7 @@ TEST_F(ComputedItemsTest, BadItemsAreErrors) {
     int error;
   } cases[] = {
       {"x 6 1 0 0 32 5 32", "cena*(pocet", true, kErrParenthesis},
-      {"x 6/1 1 0 0 32 1 32", "cena >> 3", true, kErrOperator},
+      {"x 6/1 1 0 0 32 1 32", "cena ?? 3", true, kErrOperator},
       {"x 6/1 1 0 0 32 1 32", "nic = 3", false, kErrNoSuchVariable},
       {"x 6 1 0 0 32 5 32", "nic*2", false, kErrNoSuchVariable},
       {"x 6 1 0 0 32 5 32", "cena*2 pocet", false, kErrOperator},  // text left over
