@@ -126,6 +126,24 @@ int StoredTable::read(std::uint32_t n, std::uint8_t* buffer, std::uint32_t* leng
   return is_deleted(buffer) ? kRecordDeleted : kRecordLive;
 }
 
+std::uint32_t StoredTable::read_run(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer, int* states) {
+  const bool contiguous = (kind() == TableKind::rda || kind() == TableKind::container_member) && !variable_length();
+  if (!contiguous || first == 0 || count == 0) return TableFile::read_run(first, count, buffer, states);
+  if (first + count - 1 > header_.record_count) refresh_count();
+  if (first > header_.record_count) return 0;
+  count = std::min(count, header_.record_count - first + 1);
+  const std::size_t bytes = std::size_t(count) * record_length_;
+  if (io_.read(record_position(first), buffer, bytes) != long(bytes)) fail(kErrRecordRead);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint8_t* record = buffer + std::size_t(i) * record_length_;
+    // A record whose checksum fails is read again alone, which reports it.
+    if (settings().check_records && checksum_fails(record)) states[i] = read(first + i, record);
+    else states[i] = is_deleted(record) ? kRecordDeleted : kRecordLive;
+  }
+  current_ = first + count - 1;
+  return count;
+}
+
 void StoredTable::prepare_write(std::uint8_t* buffer, bool is_new, const std::uint8_t* old) {
   if (structure_.has_system_fields()) {
     if (is_new) ++header_.last_identifier;

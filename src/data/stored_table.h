@@ -13,6 +13,7 @@ namespace telun::data {
 class StoredTable : public TableFile {
  public:
   int read(std::uint32_t n, std::uint8_t* buffer, std::uint32_t* length = nullptr) override;
+  std::uint32_t read_run(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer, int* states) override;
   int write(std::uint32_t n, std::uint8_t* buffer, std::uint8_t* previous = nullptr, std::uint32_t length = 0) override;
   void set_deleted(std::uint32_t n, bool deleted) override;
   bool is_deleted(const std::uint8_t* record) const override;

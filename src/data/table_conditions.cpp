@@ -13,6 +13,9 @@
 
 namespace telun::data {
 
+// The file number of fields read from the record as stored (the others from the view).
+constexpr int kStoredRecord = 1;
+
 class TableCondition::Fields final : public lang::FieldResolver {
  public:
   explicit Fields(TableCondition& c) : c_(c) {}
@@ -28,6 +31,7 @@ class TableCondition::Fields final : public lang::FieldResolver {
       u.field = b.field;
       u.offset = static_cast<std::uint32_t>(c_.view_.size());
       const Field& f = b.descriptor;
+      if (const auto direct = stored_integer(f)) return direct;
       u.number = c_.table_.file->kind() == TableKind::dbase ? dbase_number(f) : b.numeric;
       u.descriptor = f;
       u.raw = !u.number && c_.table_.file->kind() != TableKind::dbase && is_text_type(f.type) &&
@@ -42,6 +46,19 @@ class TableCondition::Fields final : public lang::FieldResolver {
   }
 
  private:
+  // A signed integer field of an .rda record is read where it is stored.
+  std::optional<lang::FieldDescriptor> stored_integer(const Field& f) const {
+    const TableKind kind = c_.table_.file->kind();
+    if (kind == TableKind::dbase || (f.type != 4 && f.type != 16) || (f.size != 2 && f.size != 4)) return std::nullopt;
+    if (std::uint32_t(f.byte_offset() + f.size) > c_.table_.length()) return std::nullopt;
+    lang::FieldDescriptor d;
+    d.file = kStoredRecord;
+    d.offset = std::uint32_t(f.byte_offset());
+    d.length = std::uint32_t(f.size);
+    d.kind = f.size == 4 ? lang::FieldKind::int32 : lang::FieldKind::int16;
+    d.places = f.decimals;
+    return d;
+  }
   static lang::FieldDescriptor descriptor(const Used& u) {
     lang::FieldDescriptor d;
     d.offset = u.offset;
@@ -54,13 +71,17 @@ class TableCondition::Fields final : public lang::FieldResolver {
 
 class TableCondition::View final : public lang::RecordSource {
  public:
-  explicit View(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  std::string_view record(int, bool) override {
+  View(const std::vector<std::uint8_t>& bytes, const std::uint8_t* record, std::uint32_t length)
+      : bytes_(bytes), record_(record), length_(length) {}
+  std::string_view record(int file, bool) override {
+    if (file == kStoredRecord) return {reinterpret_cast<const char*>(record_), length_};
     return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
   }
 
  private:
   const std::vector<std::uint8_t>& bytes_;
+  const std::uint8_t* record_;
+  std::uint32_t length_;
 };
 
 TableCondition::TableCondition(OpenTable& table, std::string_view text, std::size_t& pos) : table_(table) {
@@ -89,7 +110,7 @@ bool TableCondition::matches(const std::uint8_t* record) {
       std::memcpy(at, v.text.data(), std::min<std::size_t>(v.text.size(), u.length));
     }
   }
-  View view(view_);
+  View view(view_, record, table_.length());
   return lang::record_matches(condition_, view);
 }
 

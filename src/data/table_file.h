@@ -88,6 +88,10 @@ class TableFile {
   // Reads record n (1-based) into buffer (record_length() bytes); kRecordLive, kRecordDeleted
   // or kRecordMissing (past the end; buffer cleared). `length` gets the stored length.
   virtual int read(std::uint32_t n, std::uint8_t* buffer, std::uint32_t* length = nullptr) = 0;
+  // Reads up to `count` records from `first` into consecutive slots of `buffer`, each state
+  // (kRecordLive, kRecordDeleted) into `states`; returns how many were read (fewer at the
+  // end). Drivers that can read them in one go do; the others read them one by one.
+  virtual std::uint32_t read_run(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer, int* states);
   // Rewrites record n. With `previous` (the copy read before) in network mode, a record that
   // another station changed meanwhile is not written: kRecordChangedElsewhere is returned and
   // `previous` gets the file's record. `length` is for variable-length records (0 = full).

@@ -81,6 +81,7 @@ const Tables& tables() {
 bool is_letter(unsigned char c) { return tables().letter[c]; }
 unsigned char fold_lower(unsigned char c) { return tables().lower[c]; }
 unsigned char fold_base_lower(unsigned char c) { return tables().base_lower[c]; }
+const unsigned char* base_lower_table() { return tables().base_lower.data(); }
 char16_t upper16(unsigned char c) { return tables().upper[c]; }
 char16_t upper_base16(unsigned char c) { return tables().upper_base[c]; }
 

@@ -91,17 +91,26 @@ Num field_number(const Term& term, std::string_view b) {
   }
 }
 
-bool char_matches(unsigned char f, unsigned char v, bool exact) {
-  if (v == '?') return true;
-  return exact ? f == v : fold_base_lower(f) == fold_base_lower(v);
-}
-
 // Text criterion: the value at the start of the field (or anywhere), `?` any character.
+// Without `+` both sides are compared folded (lower case, no accents).
 int text_compare(const Term& term, std::string_view field, std::string_view value) {
+  const unsigned char* fold = term.exact ? nullptr : base_lower_table();
+  const auto f_at = [&](std::size_t i) {
+    const auto c = static_cast<unsigned char>(field[i]);
+    return fold ? fold[c] : c;
+  };
+  const auto v_at = [&](std::size_t i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    return fold ? fold[c] : c;
+  };
   if (term.anywhere) {
+    if (value.empty()) return 0;
+    const unsigned char first = v_at(0);
+    const bool first_any = value[0] == '?';
     for (std::size_t at = 0; at + value.size() <= field.size(); ++at) {
-      std::size_t i = 0;
-      while (i < value.size() && char_matches(field[at + i], value[i], term.exact)) ++i;
+      if (!first_any && f_at(at) != first) continue;
+      std::size_t i = 1;
+      while (i < value.size() && (value[i] == '?' || f_at(at + i) == v_at(i))) ++i;
       if (i == value.size()) return 0;
     }
     return 1;
@@ -109,10 +118,9 @@ int text_compare(const Term& term, std::string_view field, std::string_view valu
   // The field's start against the whole value: a field that begins with the value matches.
   const std::size_t fe = field.size(), ve = value.size();
   for (std::size_t i = 0; i < std::min(fe, ve); ++i) {
-    const auto f = static_cast<unsigned char>(field[i]), v = static_cast<unsigned char>(value[i]);
-    if (char_matches(f, v, term.exact)) continue;
-    const unsigned char a = term.exact ? f : fold_base_lower(f), b = term.exact ? v : fold_base_lower(v);
-    return a < b ? -1 : 1;
+    if (value[i] == '?') continue;
+    const unsigned char a = f_at(i), b = v_at(i);
+    if (a != b) return a < b ? -1 : 1;
   }
   return fe < ve ? -1 : 0;
 }

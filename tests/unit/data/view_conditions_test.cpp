@@ -244,6 +244,34 @@ TEST_F(ViewConditionsTest, BuilderDrivenByKeys) {
   EXPECT_EQ(view.status_rows[3].substr(0, view.status_rows[3].rfind("|Vyber")), "pocet>>5 || nazev==\"j\" cena==1/20");
 }
 
+// Records are read in runs: a table longer than several runs, with deleted records among
+// them, counts as record by record.
+TEST_F(ViewConditionsTest, CountingAcrossRunsSkipsDeletedRecords) {
+  table_.reset();
+  const Structure s = parse_rdf(kRdf);
+  std::uint32_t want = 0;
+  {
+    auto t = TableFile::create(path("big.rda"), s);
+    std::vector<std::uint8_t> r(t->record_length());
+    for (std::uint32_t i = 1; i <= 7000; ++i) {
+      std::fill(r.begin(), r.end(), 0);
+      set_number(s.field(2), r.data(), t->record_length(), {std::int64_t(i % 100), 0});
+      t->append(r.data());
+      if (i % 7 == 0) t->set_deleted(i, true);
+      else if (i % 100 > 50) ++want;
+    }
+    t->close();
+  }
+  table_ = open_unbound("z", path("big.rda"));
+  ViewConditions v(*table_);
+  v.set_user("pocet>>50 ;");
+  EXPECT_EQ(count_satisfying(v), want);
+  const ColumnStatistics st = column_statistics(v, 2);
+  EXPECT_EQ(st.total, 7000u);
+  EXPECT_EQ(st.satisfying, want);
+  EXPECT_EQ(lang::to_text(st.maximum), "99");
+}
+
 TEST_F(ViewConditionsTest, ColumnStatistics) {
   ViewConditions v(*table_);
   v.set_global("pocet<<100 ;");
