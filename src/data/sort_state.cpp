@@ -104,6 +104,32 @@ void extend_sorted_prefix(TableFile& table) {
   });
 }
 
+void keep_prefix_after_rewrite(TableFile& table, std::uint32_t n, const std::uint8_t* old, const std::uint8_t* fresh) {
+  if (!table.header().key_parts || !keeps_sort_key(table)) return;
+  const SortState stored = read_sort_state(table);
+  const std::size_t length = table.record_length();
+  if (stored.key.empty() || compare_records(old, fresh, length, stored.key) == 0) return;
+  table.lock_header();
+  try {
+    table.read_header();
+    const std::uint32_t prefix = std::min(table.header().sorted_prefix, table.count());
+    if (n <= prefix) {
+      std::vector<std::uint8_t> next(length);
+      const RecordReader read = reader_of(table);
+      const bool after_previous = n == 1 || (read(n - 1, next.data()) && compare_records(next.data(), fresh, length, stored.key) <= 0);
+      const bool before_next = n == prefix || (read(n + 1, next.data()) && compare_records(fresh, next.data(), length, stored.key) <= 0);
+      if (!after_previous || !before_next) {
+        table.header_fields().sorted_prefix = n - 1;
+        table.write_header();
+      }
+    }
+  } catch (const RunError&) {
+    table.unlock_header();
+    throw;
+  }
+  table.unlock_header();
+}
+
 TableSearch search_table(TableFile& table, const std::uint8_t* probe, const SortKey& key) {
   std::uint32_t prefix = 0;
   if (check_sort_key(table, key) == 2) extend_sorted_prefix(table);
