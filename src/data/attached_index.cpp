@@ -201,6 +201,14 @@ void AttachedIndex::relocate(std::vector<std::vector<std::uint8_t>> entries) {
   index_->close();
   index_ = std::move(moved);
   replace_entries(entries);
+  // Room for twice as many entries before the next member put at the end, so that members
+  // that block each other move ever less often.
+  constexpr std::int64_t kLeastRoom = 256;
+  const std::int64_t room = index_->base() + index_->data_start() +
+                            2 * std::max<std::int64_t>(std::int64_t(entries.size()), kLeastRoom) * layout_.record_length();
+  os::File* f = index_->os_file();
+  const std::uint8_t zero = 0;
+  if (f->size() < room && !f->write_at(room - 1, &zero, 1)) raise_error(kErrIndexInsert, path_);
 }
 
 bool AttachedIndex::move_away_from(std::int64_t base) {

@@ -268,6 +268,10 @@ void RdaTable::store_record(std::uint32_t n, const std::uint8_t* buffer, std::ui
     store_variable(n, buffer, length, is_new);
     return;
   }
+  // A record another object appended may lie past the limit this one last saw: the member
+  // after it may have moved away since.
+  if (!is_new && io_.limit() && io_.base() + record_position(n) + std::int64_t(record_length_) > io_.limit())
+    before_growth();
   const bool ok = is_new && buffered_fill_ ? io_.write_behind(record_position(n), buffer, record_length_)
                                            : io_.write(record_position(n), buffer, record_length_);
   if (!ok) fail(kErrRecordWrite);

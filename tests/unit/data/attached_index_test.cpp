@@ -64,7 +64,14 @@ class AttachedIndexTest : public TableTest, public ::testing::WithParamInterface
   bool in_container() const { return GetParam(); }
   std::string table_path() const { return path(in_container() ? "t.x00" : "t.rda"); }
   std::string index_path() const { return path(in_container() ? "t.x01" : "t.i01"); }
-  std::string index_host() const { return path(in_container() ? "t.x__" : "t.i01"); }
+  // The index table's bytes, header to last record, wherever it lies.
+  std::string index_bytes() const {
+    std::string host;
+    os::read_file(path(in_container() ? "t.x__" : "t.i01"), host);
+    auto ix = TableFile::open(index_path());
+    const std::size_t from = std::size_t(ix->base());
+    return host.substr(from, std::size_t(ix->data_start()) + std::size_t(ix->count()) * ix->record_length());
+  }
 
   void make_table(int records) {
     auto t = TableFile::create(table_path(), parse_rdf(kRdf));
@@ -181,14 +188,12 @@ TEST_P(AttachedIndexTest, FollowsRandomChangesOfFourProcesses) {
 TEST_P(AttachedIndexTest, RewriteKeepingTheKeyLeavesTheIndexUntouched) {
   make_table(20);
   auto t = open_indexed();
-  std::string before, after;
-  os::read_file(index_host(), before);
+  const std::string before = index_bytes();
   std::vector<std::uint8_t> r(t->record_length());
   t->read(5, r.data());
   r[6] = 'z';
   t->write(5, r.data());
-  os::read_file(index_host(), after);
-  EXPECT_EQ(before, after);
+  EXPECT_EQ(before, index_bytes());
 }
 
 TEST_P(AttachedIndexTest, FindsTheFirstRecordOfAKey) {

@@ -122,7 +122,7 @@ TEST_F(SortStateTest, RewriteInsideThePrefixShortensItWhenTheOrderBreaks) {
     std::uint32_t prefix;
   } cases[] = {
       {4, 45, 8},   // still between 40 and 50
-      {4, 30, 8},   // equal to the one before
+      {4, 50, 8},   // equal to the one after
       {4, 55, 3},   // past the next one
       {1, 15, 8},   // the first record, still below the second
       {1, 25, 0},   // the first record past the second
