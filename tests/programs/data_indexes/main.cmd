@@ -14,7 +14,7 @@ _read t, 5
 .setn t.kod = 100
 _write t
 _read t, 6
-.sets t.jmeno = "jen jmeno"
+.sets t.jmeno = "jmeno"
 _write t
 _read t, 7
 .er t

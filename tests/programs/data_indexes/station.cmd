@@ -23,7 +23,7 @@ _read t, rand(1, $stav)
 _lock t
 .if($exstat > 0) .return
 .if(op = 1) .setn t.kod = rand(1, 300)
-.if(op = 2) .sets t.jmeno = "zmena" + j
+.if(op = 2) .sets t.jmeno = "z" + j
 .if(op < 3) _write t
 .if(op = 3) .er t
 .if(op = 4) .de t
