@@ -304,5 +304,25 @@ TEST_F(ContainerIndexesTest, MoveAsTheTableGrowsAndAreFoundAgain) {
   }
 }
 
+// Keys of memory-image items count their words from the item header on; items deleted by
+// the mark in header word 3 are not listed.
+class MemoryImageIndexTest : public TableTest {};
+
+TEST_F(MemoryImageIndexTest, ItemsAreKeyedPastTheirHeader) {
+  Structure s = parse_rdf("16 2\nk 4 11 0 4 32 9 32\n$\n");
+  s.set_word(hw::kFlags, std::uint16_t(s.flags() | sf::kMemoryImage));
+  auto t = TableFile::create(path("m.rda"), s);
+  for (std::int32_t v : {30, 10, 20}) {
+    std::vector<std::uint8_t> r(t->record_length(), 0);
+    std::memcpy(&r[20], &v, 4);
+    t->append(r.data());
+  }
+  const SortKey key = {KeyPart{10, std::uint8_t(kNumber | (kModeNarrow << 5)), 1, 4, 0}};
+  auto& m = attach_index(*t, AttachedIndex::create(*t, path("m.i01"), key));
+  EXPECT_EQ(m.indexes()[0]->record_numbers(), (std::vector<std::uint32_t>{2, 3, 1}));
+  t->set_deleted(3, true);
+  EXPECT_EQ(m.indexes()[0]->record_numbers(), (std::vector<std::uint32_t>{2, 1}));
+}
+
 }  // namespace
 }  // namespace telun::data::test

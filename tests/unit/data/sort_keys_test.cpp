@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "data/attached_index.h"
 #include "data/collation.h"
 #include "data/field_types.h"
+#include "data/rdf_parser.h"
 #include "data/sort_keys.h"
 #include "platform/os/text.h"
+#include "temp_dir.h"
 
 namespace telun::data {
 namespace {
@@ -35,6 +38,29 @@ TEST(Collation, CzechDictionaryOrder) {
   std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) { return compare_czech(a, b) < 0; });
   for (std::string& w : words) w.erase(w.find_last_not_of(' ') + 1);
   EXPECT_EQ(words, want);
+}
+
+// The same words in a table, in the order of an index by a mode-2 text key.
+class CzechTableTest : public test::TableTest {};
+
+TEST_F(CzechTableTest, IndexByModeTwoKeyListsDictionaryOrder) {
+  std::vector<std::string> want;
+  for (const char* w : kDictionary) want.push_back(os::utf8_to_internal(w));
+  std::vector<std::string> words = want;
+  std::mt19937 shuffle(5);
+  std::shuffle(words.begin(), words.end(), shuffle);
+  auto t = TableFile::create(path("slova.rda"), parse_rdf("8 4\nslovo 2 2 0 12 32 12 32\n$\n"));
+  for (const std::string& w : words) {
+    std::vector<std::uint8_t> r(t->record_length(), ' ');
+    r[0] = r[1] = 0;
+    std::memcpy(&r[2], w.data(), w.size());
+    t->append(r.data());
+  }
+  const SortKey key = {KeyPart{1, std::uint8_t(kText | (kModeWide << 5)), 1, 12, 0}};
+  auto index = AttachedIndex::create(*t, path("slova.i01"), key);
+  std::vector<std::string> listed;
+  for (std::uint32_t n : index->record_numbers()) listed.push_back(words[n - 1]);
+  EXPECT_EQ(listed, want);
 }
 
 TEST(SortKeys, StoredAndMemoryForms) {
