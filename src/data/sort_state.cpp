@@ -86,10 +86,13 @@ void store_sort_key(TableFile& table, const SortKey& key, std::uint32_t sorted_c
   table.unlock_header();
 }
 
-int check_sort_key(TableFile& table, const SortKey& key) {
-  const SortState s = read_sort_state(table);
+namespace {
+int check_state(TableFile& table, const SortState& s, const SortKey& key) {
   return check_sort_key(s.key, s.sorted, s.sorted_prefix, table.count(), key, keeps_sort_key(table));
 }
+}  // namespace
+
+int check_sort_key(TableFile& table, const SortKey& key) { return check_state(table, read_sort_state(table), key); }
 
 void extend_sorted_prefix(TableFile& table) {
   const SortState s = read_sort_state(table);
@@ -132,8 +135,14 @@ void keep_prefix_after_rewrite(TableFile& table, std::uint32_t n, const std::uin
 
 TableSearch search_table(TableFile& table, const std::uint8_t* probe, const SortKey& key) {
   std::uint32_t prefix = 0;
-  if (check_sort_key(table, key) == 2) extend_sorted_prefix(table);
-  if (check_sort_key(table, key) != 1) prefix = table.header().sorted_prefix;
+  SortState s = read_sort_state(table);
+  int order = check_state(table, s, key);
+  if (order == 2) {
+    extend_sorted_prefix(table);
+    s = read_sort_state(table);
+    order = check_state(table, s, key);
+  }
+  if (order != 1) prefix = s.sorted_prefix;
   const KeySearch k = search_by_key(probe, prefix, table.count(), table.record_length(), key, reader_of(table));
   return {k.found.value_or(0), k.reads};
 }
