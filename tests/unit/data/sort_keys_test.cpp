@@ -27,12 +27,22 @@ const char* const kDictionary[] = {
     "kůň",   "máma",  "mapa",    "ňadra", "noc",    "okno",  "pas",   "Pas",   "pás",   "pes",   "rak",    "ruka",
     "rýže",  "řeka",  "sníh",    "šátek", "tráva",  "ťuk",   "úl",    "ulice", "vůz",   "zima",  "žába",   "Žába"};
 
-TEST(Collation, CzechDictionaryOrder) {
+// The dictionary in internal text, in its order.
+std::vector<std::string> dictionary() {
   std::vector<std::string> want;
   for (const char* w : kDictionary) want.push_back(os::utf8_to_internal(w));
-  std::vector<std::string> words = want;
-  std::mt19937 shuffle(7);
+  return want;
+}
+
+std::vector<std::string> shuffled(std::vector<std::string> words, unsigned seed) {
+  std::mt19937 shuffle(seed);
   std::shuffle(words.begin(), words.end(), shuffle);
+  return words;
+}
+
+TEST(Collation, CzechDictionaryOrder) {
+  const std::vector<std::string> want = dictionary();
+  std::vector<std::string> words = shuffled(want, 7);
   // As fixed-length fields hold them: padded with blanks.
   for (std::string& w : words) w.resize(12, ' ');
   std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) { return compare_czech(a, b) < 0; });
@@ -44,11 +54,7 @@ TEST(Collation, CzechDictionaryOrder) {
 class CzechTableTest : public test::TableTest {};
 
 TEST_F(CzechTableTest, IndexByModeTwoKeyListsDictionaryOrder) {
-  std::vector<std::string> want;
-  for (const char* w : kDictionary) want.push_back(os::utf8_to_internal(w));
-  std::vector<std::string> words = want;
-  std::mt19937 shuffle(5);
-  std::shuffle(words.begin(), words.end(), shuffle);
+  const std::vector<std::string> want = dictionary(), words = shuffled(want, 5);
   auto t = TableFile::create(path("slova.rda"), parse_rdf("8 4\nslovo 2 2 0 12 32 12 32\n$\n"));
   for (const std::string& w : words) {
     std::vector<std::uint8_t> r(t->record_length(), ' ');
