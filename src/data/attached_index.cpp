@@ -6,9 +6,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "data/container.h"
 #include "data/extension_table.h"
 #include "data/field_types.h"
-#include "data/open_files.h"
+#include "data/lock_manager.h"
 #include "data/rdf_parser.h"
 #include "data/table_settings.h"
 #include "platform/os/clock.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr std::uint32_t kRemoved = 0x80000000;  // record number bit of an entry taken out
 constexpr std::int64_t kUpdateLockByte = 103;
+constexpr std::int64_t kContainerSlotTable = 12;
 
 std::uint32_t part_bytes(const KeyPart& p) {
   switch (p.type()) {
@@ -114,6 +116,11 @@ std::unique_ptr<AttachedIndex> AttachedIndex::open(const std::string& index_path
   OpenOptions options;
   options.network = shared;
   index->index_ = TableFile::open(index_path, nullptr, options);
+  index->path_ = index_path;
+  index->shared_ = shared;
+  std::string container;
+  if (index->index_->kind() == TableKind::container_member) container_member_name(index_path, container, index->member_);
+  if (!index->index_->os_file()) raise_error(kErrFileUnreadable, index_path);
   const auto ext = index->index_->extension_table();
   SortKey key;
   if (ext)
@@ -122,16 +129,19 @@ std::unique_ptr<AttachedIndex> AttachedIndex::open(const std::string& index_path
   // The stored key length is the definition's; 0 marks it damaged.
   if (!ext || ext->value != index->layout_.key_length || index->index_->record_length() != index->layout_.record_length())
     index->layout_.key_length = 0;
-  int error = 0;
-  index->lock_handle_ = open_shared(index_path, FileAccess::read_write, error);
-  if (index->lock_handle_ < 0) raise_error(kErrFileUnreadable, index_path);
   return index;
 }
 
-AttachedIndex::~AttachedIndex() {
-  unlock_updates();
-  if (lock_handle_ >= 0) close_shared(lock_handle_);
+bool AttachedIndex::is_index_table(TableFile& file) {
+  if (!(file.structure().flags() & sf::kExtensionTable)) return false;
+  const auto ext = file.extension_table();
+  if (!ext || ext->entries.empty()) return false;
+  SortKey key;
+  for (const ExtensionEntry& e : ext->entries) key.push_back(decode_stored(e.key_part.data()));
+  return index_layout(key).record_length() == file.record_length() || ext->value + 8u == file.record_length();
 }
+
+AttachedIndex::~AttachedIndex() { unlock_updates(); }
 
 bool AttachedIndex::consistent() {
   if (layout_.key_length == 0) return false;
@@ -142,9 +152,11 @@ bool AttachedIndex::consistent() {
 void AttachedIndex::lock_updates() {
   if (update_locked_) return;
   update_mutex().lock();
-  os::File* f = shared_file(lock_handle_);
+  // A member index locks its slot of the container, which stays put when the member moves.
+  os::File* f = index_->os_file();
+  const std::int64_t at = member_ >= 0 ? kContainerSlotTable + 4 * member_ : kUpdateLockByte;
   const std::int64_t deadline = os::monotonic_ms() + settings().lock_wait_ms;
-  while (!f->lock(kUpdateLockByte, 1)) {
+  while (lock_region(f, at, 1) != 0) {
     if (os::monotonic_ms() > deadline) {
       update_mutex().unlock();
       raise_error(kErrRecordLocked, index_->path());
@@ -152,11 +164,89 @@ void AttachedIndex::lock_updates() {
     os::sleep_ms(1);
   }
   update_locked_ = true;
+  try {
+    follow_member();
+  } catch (const RunError&) {
+    unlock_updates();
+    throw;
+  }
+}
+
+void AttachedIndex::follow_member() {
+  if (member_ < 0) return;
+  const ContainerMember m = locate_member(*index_->os_file(), member_, path_);
+  if (m.base == index_->base()) return;
+  OpenOptions options;
+  options.network = shared_;
+  auto moved = TableFile::open(path_, nullptr, options);  // opened before the old one closes: the lock stays
+  index_->close();
+  index_ = std::move(moved);
+}
+
+bool AttachedIndex::fits(std::uint32_t records) const {
+  if (member_ < 0) return true;
+  const std::int64_t limit = member_limit(*index_->os_file(), index_->base());
+  return !limit || index_->base() + index_->data_start() + std::int64_t(records) * layout_.record_length() <= limit;
+}
+
+// The entries written afresh as a new space of the member at the end of the container.
+void AttachedIndex::relocate(std::vector<std::vector<std::uint8_t>> entries) {
+  set_consistent(false);
+  const auto ext = index_->extension_table();
+  if (!ext) raise_error(kErrIndexInsert, path_);
+  CreateOptions options;
+  options.network = shared_;
+  options.trailer = encode_extension_table(*ext);
+  auto moved = TableFile::create(path_, index_->structure(), options);
+  index_->close();
+  index_ = std::move(moved);
+  replace_entries(entries);
+  // Room for twice as many entries before the next member put at the end, so that members
+  // that block each other move ever less often.
+  constexpr std::int64_t kLeastRoom = 256;
+  const std::int64_t room = index_->base() + index_->data_start() +
+                            2 * std::max<std::int64_t>(std::int64_t(entries.size()), kLeastRoom) * layout_.record_length();
+  os::File* f = index_->os_file();
+  const std::uint8_t zero = 0;
+  if (f->size() < room && !f->write_at(room - 1, &zero, 1)) raise_error(kErrIndexInsert, path_);
+}
+
+bool AttachedIndex::move_away_from(std::int64_t base) {
+  if (member_ < 0) return false;
+  lock_updates();
+  try {
+    const bool there = index_->base() == base;
+    if (there) {
+      // A damaged index moves empty: it is rebuilt from the table anyway.
+      const bool whole = consistent();
+      relocate(whole ? live_entries() : std::vector<std::vector<std::uint8_t>>{});
+      if (whole) set_consistent(true);
+    }
+    unlock_updates();
+    return there;
+  } catch (const RunError&) {
+    unlock_updates();
+    throw;
+  }
+}
+
+template <class Read>
+auto AttachedIndex::under_shared_lock(const Read& read) {
+  const bool take = shared_ && !update_locked_;
+  if (take) lock_updates();
+  try {
+    auto result = read();
+    if (take) unlock_updates();
+    return result;
+  } catch (const RunError&) {
+    if (take) unlock_updates();
+    throw;
+  }
 }
 
 void AttachedIndex::unlock_updates() {
   if (!update_locked_) return;
-  shared_file(lock_handle_)->unlock(kUpdateLockByte, 1);
+  unlock_region(index_->os_file(), member_ >= 0 ? kContainerSlotTable + 4 * member_ : kUpdateLockByte, 1);
   update_locked_ = false;
   update_mutex().unlock();
 }
@@ -314,6 +404,7 @@ void AttachedIndex::update(std::uint32_t n, const std::uint8_t* old, const std::
                            std::size_t record_length) {
   const std::uint32_t k = layout_.key_length;
   index_->read_header();
+  if (!fits(index_->count() + 2)) relocate(live_entries());
   if (old) {
     auto bytes = index_key_bytes(layout_, old, record_length);
     put32(&bytes[k + 4], n);
@@ -342,24 +433,46 @@ void AttachedIndex::rebuild(TableFile& table) {
   lock_updates();
   try {
     set_consistent(false);
-    const std::uint32_t k = layout_.key_length;
-    std::vector<std::vector<std::uint8_t>> entries;
-    std::vector<std::uint8_t> record(table.record_length());
-    const std::uint32_t count = table.count();
-    for (std::uint32_t n = 1; n <= count; ++n) {
-      if (table.read(n, record.data()) != kRecordLive) continue;
-      auto bytes = index_key_bytes(layout_, record.data(), record.size());
-      put32(&bytes[k + 4], n);
-      entries.push_back(std::move(bytes));
-    }
-    std::sort(entries.begin(), entries.end(), [this](const auto& a, const auto& b) { return compare(a, b) < 0; });
-    replace_entries(entries);
+    auto entries = sorted_entries(table);
+    if (fits(std::uint32_t(entries.size()))) replace_entries(entries);
+    else relocate(std::move(entries));
     set_consistent(true);
   } catch (const RunError&) {
     unlock_updates();
     throw;
   }
   unlock_updates();
+}
+
+std::vector<std::vector<std::uint8_t>> AttachedIndex::sorted_entries(TableFile& table) {
+  const std::uint32_t k = layout_.key_length;
+  std::vector<std::vector<std::uint8_t>> entries;
+  std::vector<std::uint8_t> record(table.record_length());
+  table.read_header();
+  const std::uint32_t count = table.count();
+  for (std::uint32_t n = 1; n <= count; ++n) {
+    if (table.read(n, record.data()) != kRecordLive) continue;
+    auto bytes = index_key_bytes(layout_, record.data(), record.size());
+    put32(&bytes[k + 4], n);
+    entries.push_back(std::move(bytes));
+  }
+  std::sort(entries.begin(), entries.end(), [this](const auto& a, const auto& b) { return compare(a, b) < 0; });
+  return entries;
+}
+
+std::vector<std::uint32_t> AttachedIndex::fresh_order(TableFile& table) {
+  if (layout_.key_length == 0) raise_error(kErrIndexInsert, index_->path());
+  std::vector<std::uint32_t> out;
+  for (const auto& e : sorted_entries(table)) out.push_back(record_of(e, layout_.key_length));
+  return out;
+}
+
+std::vector<std::vector<std::uint8_t>> AttachedIndex::live_entries() {
+  std::vector<std::vector<std::uint8_t>> entries;
+  walk_entries([&](Entry& e) {
+    if (!(get32(&e.bytes[layout_.key_length + 4]) & kRemoved)) entries.push_back(e.bytes);
+  });
+  return entries;
 }
 
 // The entries, in order, as the ordered records 1..n and nothing chained.
@@ -391,10 +504,7 @@ void AttachedIndex::replace_entries(std::vector<std::vector<std::uint8_t>>& entr
 void AttachedIndex::compact_if_long() {
   const std::uint32_t ordered = index_->header().sorted_prefix, count = index_->count();
   if (count - std::min(ordered, count) <= std::max<std::uint32_t>(ordered, 64)) return;
-  std::vector<std::vector<std::uint8_t>> entries;
-  walk_entries([&](Entry& e) {
-    if (!(get32(&e.bytes[layout_.key_length + 4]) & kRemoved)) entries.push_back(e.bytes);
-  });
+  auto entries = live_entries();
   replace_entries(entries);
 }
 
@@ -414,16 +524,22 @@ void AttachedIndex::walk_entries(const Visit& visit) {
 }
 
 std::vector<std::uint32_t> AttachedIndex::record_numbers() {
-  if (!consistent()) raise_error(kErrIndexInsert, index_->path());
-  std::vector<std::uint32_t> out;
-  walk_entries([&](Entry& e) {
-    const std::uint32_t r = get32(&e.bytes[layout_.key_length + 4]);
-    if (!(r & kRemoved)) out.push_back(r);
+  return under_shared_lock([&] {
+    if (!consistent()) raise_error(kErrIndexInsert, index_->path());
+    std::vector<std::uint32_t> out;
+    walk_entries([&](Entry& e) {
+      const std::uint32_t r = get32(&e.bytes[layout_.key_length + 4]);
+      if (!(r & kRemoved)) out.push_back(r);
+    });
+    return out;
   });
-  return out;
 }
 
 std::uint32_t AttachedIndex::find(const std::uint8_t* probe, std::size_t record_length, std::uint32_t* reads) {
+  return under_shared_lock([&] { return find_whole(probe, record_length, reads); });
+}
+
+std::uint32_t AttachedIndex::find_whole(const std::uint8_t* probe, std::size_t record_length, std::uint32_t* reads) {
   if (!consistent()) raise_error(kErrIndexInsert, index_->path());
   const std::uint32_t k = layout_.key_length, ordered = std::min(index_->header().sorted_prefix, index_->count());
   auto key = index_key_bytes(layout_, probe, record_length);
@@ -444,9 +560,24 @@ std::uint32_t AttachedIndex::find(const std::uint8_t* probe, std::size_t record_
   return 0;
 }
 
+// An append that would reach the next member of the table's container, when that member is
+// one of the table's indexes: the index moves to the end, and the table grows into its space.
+void IndexMaintainer::make_room_for_append(TableFile& table) {
+  if (table.kind() != TableKind::container_member || table.variable_length() || !table.os_file()) return;
+  const std::int64_t limit = member_limit(*table.os_file(), table.base());
+  if (!limit) return;
+  constexpr std::uint32_t kSlack = 16;  // appends of other stations meanwhile
+  table.read_header();
+  const std::int64_t end = table.base() + table.data_start() + std::int64_t(table.count() + kSlack) * table.record_length();
+  if (end <= limit) return;
+  for (auto& index : indexes_)
+    if (index->move_away_from(limit)) return;
+}
+
 void IndexMaintainer::before_change(TableFile& table, std::uint32_t, const std::uint8_t* old,
                                     const std::uint8_t* fresh) {
   updating_.clear();
+  if (!old) make_room_for_append(table);
   const std::uint8_t* was = old && !table.is_deleted(old) ? old : nullptr;
   const std::uint8_t* now = fresh && !table.is_deleted(fresh) ? fresh : nullptr;
   try {
@@ -497,6 +628,44 @@ IndexMaintainer& attach_index(TableFile& table, std::unique_ptr<AttachedIndex> i
   }
   maintainer->add(std::move(index));
   return *maintainer;
+}
+
+}  // namespace telun::data
+
+namespace telun::data {
+
+std::string container_member_path(const TableFile& table, int member) {
+  const std::string& p = table.path();
+  const char digits[3] = {char('0' + member / 10 % 10), char('0' + member % 10), 0};
+  return p.substr(0, p.size() - 2) + digits;
+}
+
+std::vector<std::string> container_index_paths(const TableFile& table) {
+  std::vector<std::string> out;
+  std::string container;
+  int mine = 0;
+  if (table.kind() != TableKind::container_member || !container_member_name(table.path(), container, mine)) return out;
+  for (int m : container_members(container)) {
+    if (m <= mine) continue;
+    const std::string path = container_member_path(table, m);
+    bool index = false;
+    try {
+      auto member = TableFile::open(path);
+      index = AttachedIndex::is_index_table(*member);
+      member->close();
+    } catch (const RunError&) {
+      // a member without a header of its own is no index
+    }
+    if (!index) break;
+    out.push_back(path);
+  }
+  return out;
+}
+
+int attach_container_indexes(TableFile& table, bool shared) {
+  const auto paths = container_index_paths(table);
+  for (const std::string& path : paths) attach_index(table, AttachedIndex::open(path, shared));
+  return int(paths.size());
 }
 
 }  // namespace telun::data

@@ -33,9 +33,12 @@ class AttachedIndex {
   // Creates the index table at `index_path` for `table` and fills it from the table's records.
   // A headerless table gets the message "Index jen k newrda" and no index (nothing returned).
   static std::unique_ptr<AttachedIndex> create(TableFile& table, const std::string& index_path, const SortKey& key);
-  // Opens an index table made by create(); `shared`: other stations change it too (its
-  // records are then never cached).
+  // Opens an index table made by create(), a file of its own or a member of the table's
+  // container; `shared`: other stations change it too (its records are then never cached).
   static std::unique_ptr<AttachedIndex> open(const std::string& index_path, bool shared = false);
+  // Whether an open table is an index table: an extension table whose key parts (or whose
+  // stored key length) account for the record length.
+  static bool is_index_table(TableFile& file);
   ~AttachedIndex();
 
   const IndexLayout& layout() const { return layout_; }
@@ -47,6 +50,12 @@ class AttachedIndex {
   void rebuild(TableFile& table);
   // The table's record numbers in index order (error 255 when the index is not whole).
   std::vector<std::uint32_t> record_numbers();
+  // The record numbers a fresh sort of the table's live records gives.
+  std::vector<std::uint32_t> fresh_order(TableFile& table);
+  // A member index that sits at `base` of the container moves to its end (the table before
+  // it then grows into its space); true when it was there.
+  bool move_away_from(std::int64_t base);
+  std::int64_t member_base() const { return member_ >= 0 ? index_->base() : -1; }
   // The first record whose key equals the key of `probe` (a table record), 0 when none.
   std::uint32_t find(const std::uint8_t* probe, std::size_t record_length, std::uint32_t* reads = nullptr);
 
@@ -56,8 +65,8 @@ class AttachedIndex {
   // its table to agree holds it while it reads both.
   void lock_updates();
   void unlock_updates();
-  // Takes the update lock and marks the index unfinished; false (and no lock) when it is
-  // not whole, which the caller reports.
+  // Takes the update lock (re-reading where a member index lies) and marks the index
+  // unfinished; false (and no lock) when it is not whole, which the caller reports.
   bool begin_update();
   void update(std::uint32_t n, const std::uint8_t* old, const std::uint8_t* fresh, std::size_t record_length);
   // Marks the index whole again when `done`, and gives up the update lock.
@@ -84,10 +93,23 @@ class AttachedIndex {
   void compact_if_long();
   template <class Visit>
   void walk_entries(const Visit& visit);
+  std::vector<std::vector<std::uint8_t>> sorted_entries(TableFile& table);
+  std::vector<std::vector<std::uint8_t>> live_entries();
+  // A member index: opened again when another station moved it; moved to the end of the
+  // container when `appends` more records would reach the next member.
+  void follow_member();
+  bool fits(std::uint32_t records) const;
+  void relocate(std::vector<std::vector<std::uint8_t>> entries);
+  std::uint32_t find_whole(const std::uint8_t* probe, std::size_t record_length, std::uint32_t* reads);
+  // Runs `read` with the update lock held when others change the index.
+  template <class Read>
+  auto under_shared_lock(const Read& read);
 
   std::unique_ptr<TableFile> index_;
   IndexLayout layout_;
-  int lock_handle_ = -1;
+  std::string path_;
+  int member_ = -1;  // container member number, -1 for an index file of its own
+  bool shared_ = false;
   bool update_locked_ = false;
 };
 
@@ -101,11 +123,20 @@ class IndexMaintainer : public RecordObserver {
   void change_failed(TableFile& table) override;
 
  private:
+  void make_room_for_append(TableFile& table);
   std::vector<std::unique_ptr<AttachedIndex>> indexes_;
   std::vector<AttachedIndex*> updating_;
 };
 
 // Attaches indexes to a table (creating the maintainer on first use); returns it.
 IndexMaintainer& attach_index(TableFile& table, std::unique_ptr<AttachedIndex> index);
+
+// The index tables a container member keeps in its container: the members after it in
+// member numbers that are index tables, up to the first one that is not.
+std::vector<std::string> container_index_paths(const TableFile& table);
+// Attaches them; returns how many.
+int attach_container_indexes(TableFile& table, bool shared);
+// The name of member `member` of the container that holds `table`.
+std::string container_member_path(const TableFile& table, int member);
 
 }  // namespace telun::data

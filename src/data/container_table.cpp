@@ -92,10 +92,9 @@ void ContainerMemberTable::adopt_header(const TableHeader& fresh) {
   header_.flags |= mine.flags & tf::kChangeMap;
 }
 
-// Another member may have been put after this one since it was opened: growth stops there.
-void ContainerMemberTable::before_growth() {
-  if (io_.limit() == 0) io_.set_limit(member_limit(*io_.file(), io_.base()));
-}
+// Another member may have been put after this one since it was opened, or the one after it
+// moved away: growth stops at the next one as the container says now.
+void ContainerMemberTable::before_growth() { io_.set_limit(member_limit(*io_.file(), io_.base())); }
 
 void ContainerMemberTable::release() {
   if (file_number_ < 0) return;

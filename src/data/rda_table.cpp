@@ -268,6 +268,10 @@ void RdaTable::store_record(std::uint32_t n, const std::uint8_t* buffer, std::ui
     store_variable(n, buffer, length, is_new);
     return;
   }
+  // A record another object appended may lie past the limit this one last saw: the member
+  // after it may have moved away since.
+  if (!is_new && io_.limit() && io_.base() + record_position(n) + std::int64_t(record_length_) > io_.limit())
+    before_growth();
   const bool ok = is_new && buffered_fill_ ? io_.write_behind(record_position(n), buffer, record_length_)
                                            : io_.write(record_position(n), buffer, record_length_);
   if (!ok) fail(kErrRecordWrite);
@@ -317,12 +321,21 @@ void RdaTable::after_rewrite(std::uint16_t change) {
 
 std::uint32_t RdaTable::append_record(std::uint8_t* buffer, std::uint32_t length, bool stamp) {
   if (!observer_) return append_unobserved(buffer, length, stamp);
-  observer_->before_change(*this, 0, nullptr, buffer);
+  // The header lock first, as a record lock and the rewrite after it take them: the indexes'
+  // locks always come second.
+  lock_header();
+  try {
+    observer_->before_change(*this, 0, nullptr, buffer);
+  } catch (const RunError&) {
+    unlock_header();
+    throw;
+  }
   std::uint32_t n = 0;
   try {
     n = append_unobserved(buffer, length, stamp);
   } catch (const RunError&) {
     observer_->change_failed(*this);
+    unlock_header();
     throw;
   }
   observer_->after_change(*this, n, nullptr, buffer);

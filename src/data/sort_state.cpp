@@ -86,10 +86,13 @@ void store_sort_key(TableFile& table, const SortKey& key, std::uint32_t sorted_c
   table.unlock_header();
 }
 
-int check_sort_key(TableFile& table, const SortKey& key) {
-  const SortState s = read_sort_state(table);
+namespace {
+int check_state(TableFile& table, const SortState& s, const SortKey& key) {
   return check_sort_key(s.key, s.sorted, s.sorted_prefix, table.count(), key, keeps_sort_key(table));
 }
+}  // namespace
+
+int check_sort_key(TableFile& table, const SortKey& key) { return check_state(table, read_sort_state(table), key); }
 
 void extend_sorted_prefix(TableFile& table) {
   const SortState s = read_sort_state(table);
@@ -104,10 +107,42 @@ void extend_sorted_prefix(TableFile& table) {
   });
 }
 
+void keep_prefix_after_rewrite(TableFile& table, std::uint32_t n, const std::uint8_t* old, const std::uint8_t* fresh) {
+  if (!table.header().key_parts || !keeps_sort_key(table)) return;
+  const SortState stored = read_sort_state(table);
+  const std::size_t length = table.record_length();
+  if (stored.key.empty() || compare_records(old, fresh, length, stored.key) == 0) return;
+  table.lock_header();
+  try {
+    table.read_header();
+    const std::uint32_t prefix = std::min(table.header().sorted_prefix, table.count());
+    if (n <= prefix) {
+      std::vector<std::uint8_t> next(length);
+      const RecordReader read = reader_of(table);
+      const bool after_previous = n == 1 || (read(n - 1, next.data()) && compare_records(next.data(), fresh, length, stored.key) <= 0);
+      const bool before_next = n == prefix || (read(n + 1, next.data()) && compare_records(fresh, next.data(), length, stored.key) <= 0);
+      if (!after_previous || !before_next) {
+        table.header_fields().sorted_prefix = n - 1;
+        table.write_header();
+      }
+    }
+  } catch (const RunError&) {
+    table.unlock_header();
+    throw;
+  }
+  table.unlock_header();
+}
+
 TableSearch search_table(TableFile& table, const std::uint8_t* probe, const SortKey& key) {
   std::uint32_t prefix = 0;
-  if (check_sort_key(table, key) == 2) extend_sorted_prefix(table);
-  if (check_sort_key(table, key) != 1) prefix = table.header().sorted_prefix;
+  SortState s = read_sort_state(table);
+  int order = check_state(table, s, key);
+  if (order == 2) {
+    extend_sorted_prefix(table);
+    s = read_sort_state(table);
+    order = check_state(table, s, key);
+  }
+  if (order != 1) prefix = s.sorted_prefix;
   const KeySearch k = search_by_key(probe, prefix, table.count(), table.record_length(), key, reader_of(table));
   return {k.found.value_or(0), k.reads};
 }

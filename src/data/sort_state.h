@@ -31,6 +31,10 @@ int check_sort_key(TableFile& table, const SortKey& key);
 // header lock, keeping the data file's times as they were.
 void extend_sorted_prefix(TableFile& table);
 
+// Record n was rewritten from `old` to `fresh`: when its key changed inside the sorted prefix
+// and it no longer sits in order between its neighbours, the prefix ends before it.
+void keep_prefix_after_rewrite(TableFile& table, std::uint32_t n, const std::uint8_t* old, const std::uint8_t* fresh);
+
 struct TableSearch {
   std::uint32_t found = 0;   // the first record whose key equals the probe's; 0: none
   std::uint32_t reads = 0;   // records read

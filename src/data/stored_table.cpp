@@ -11,6 +11,7 @@
 #include "data/open_files.h"
 #include "data/record_checksum.h"
 #include "data/record_stamps.h"
+#include "data/sort_state.h"
 #include "data/table_settings.h"
 #include "platform/os/clock.h"
 #include "shell/run_error.h"
@@ -180,6 +181,7 @@ int StoredTable::write(std::uint32_t n, std::uint8_t* buffer, std::uint8_t* prev
     throw;
   }
   if (observer_) observer_->after_change(*this, n, old.data(), buffer);
+  keep_prefix_after_rewrite(*this, n, old.data(), buffer);
   current_ = n;
   if (change) after_rewrite(change);
   return 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/dbase_table.h"
+#include "data/index_maintenance.h"
 #include "data/structure_loader.h"
 #include "data/table_file.h"
 #include "data/table_settings.h"
@@ -102,6 +103,11 @@ int print_table_info(const std::string& host_path, std::FILE* out, std::FILE* er
       }
     }
     settings().check_records = check;
+    for (const IndexReport& r : check_container_indexes(*table)) {
+      std::fprintf(out, "index %s: key length %u, %u entries, %s\n", r.path.c_str(), r.key_length, r.entries,
+                   index_state_text(r.state));
+      if (r.state != IndexState::whole) ++bad;
+    }
     table->close();
     return bad ? 1 : 0;
   } catch (const RunError& e) {

@@ -85,10 +85,53 @@ void TableIO::enable_write_buffer(std::size_t capacity) {
 
 void TableIO::drop_cache() {
   for (Block& b : blocks_) b = Block{};
+  std::fill(piece_numbers_.begin(), piece_numbers_.end(), -1);
   last_read_end_ = -1;
 }
 
+// The cached pieces that hold bytes of [abs, abs + length): visit(slot index, piece start).
+template <class Visit>
+void TableIO::visit_pieces(std::int64_t abs, std::int64_t length, const Visit& visit) {
+  if (piece_numbers_.empty() || length <= 0) return;
+  const std::int64_t first = abs / std::int64_t(kPieceBytes), last = (abs + length - 1) / std::int64_t(kPieceBytes);
+  if (last - first >= std::int64_t(kPieces)) {
+    for (std::size_t i = 0; i < kPieces; ++i)
+      if (piece_numbers_[i] >= first && piece_numbers_[i] <= last) visit(i, piece_numbers_[i] * std::int64_t(kPieceBytes));
+    return;
+  }
+  for (std::int64_t n = first; n <= last; ++n) {
+    const std::size_t i = std::size_t(n) % kPieces;
+    if (piece_numbers_[i] == n) visit(i, n * std::int64_t(kPieceBytes));
+  }
+}
+
+bool TableIO::holds_piece(std::int64_t abs) const {
+  const std::int64_t number = abs / std::int64_t(kPieceBytes);
+  return !piece_numbers_.empty() && piece_numbers_[std::size_t(number) % kPieces] == number;
+}
+
+long TableIO::read_piece(std::int64_t abs, std::uint8_t* out, std::size_t length) {
+  const std::int64_t number = abs / std::int64_t(kPieceBytes);
+  const std::size_t in_piece = std::size_t(abs - number * std::int64_t(kPieceBytes));
+  if (in_piece + length > kPieceBytes) return -2;
+  if (piece_numbers_.empty()) {
+    pieces_.resize(kPieceBytes * kPieces);
+    piece_numbers_.assign(kPieces, -1);
+  }
+  const std::size_t i = std::size_t(number) % kPieces;
+  std::uint8_t* slot = pieces_.data() + i * kPieceBytes;
+  if (piece_numbers_[i] != number) {
+    piece_numbers_[i] = -1;
+    // Only whole pieces are kept: one at the end of the file is read past every time.
+    if (file_->read_at(number * std::int64_t(kPieceBytes), slot, kPieceBytes) != long(kPieceBytes)) return -2;
+    piece_numbers_[i] = number;
+  }
+  std::memcpy(out, slot + in_piece, length);
+  return long(length);
+}
+
 void TableIO::drop_range(std::int64_t abs, std::int64_t length) {
+  visit_pieces(abs, length, [this](std::size_t i, std::int64_t) { piece_numbers_[i] = -1; });
   for (Block& b : blocks_) {
     if (b.number < 0) continue;
     const std::int64_t start = b.number * std::int64_t(kBlockBytes);
@@ -151,6 +194,10 @@ void TableIO::count_changes(std::int64_t abs, std::size_t length) {
 
 void TableIO::update_cache(std::int64_t abs, const std::uint8_t* data, std::size_t length) {
   if (!cache_on_) return;
+  visit_pieces(abs, std::int64_t(length), [&](std::size_t i, std::int64_t start) {
+    const std::int64_t from = std::max(start, abs), to = std::min(start + std::int64_t(kPieceBytes), abs + std::int64_t(length));
+    std::memcpy(pieces_.data() + i * kPieceBytes + (from - start), data + (from - abs), std::size_t(to - from));
+  });
   for (Block& b : blocks_) {
     if (b.number < 0) continue;
     const std::int64_t start = b.number * std::int64_t(kBlockBytes);
@@ -219,8 +266,12 @@ long TableIO::raw_read(std::int64_t abs, std::uint8_t* out, std::size_t length) 
     Block& b = blocks_[index];
     std::uint8_t* slot = cache_.data() + index * kBlockBytes;
     if (b.number != number || b.valid < in_block + want) {
+      // Random access, or a read on from a piece kept: the piece it falls in rather than a
+      // whole block.
+      if (b.number != number && done == 0 && (!sequential || holds_piece(abs))) {
+        if (const long n = read_piece(abs, out, length); n != -2) return n;
+      }
       if (b.number != number && !sequential && done == 0) {
-        // Random access: read just what is asked for rather than a whole block.
         const long n = file_->read_at(abs, out, length);
         if (n < 0) error_ = file_->error();
         return n;

@@ -68,11 +68,18 @@ class TableIO {
   };
   static constexpr std::size_t kBlockBytes = 32 * 1024;
   static constexpr std::size_t kBlocks = 32;
+  // Random reads (a search's probes) keep the 512-byte pieces they fall in, by piece number.
+  static constexpr std::size_t kPieceBytes = 512;
+  static constexpr std::size_t kPieces = 4096;
 
   long raw_read(std::int64_t abs, std::uint8_t* out, std::size_t length);
   bool raw_write(std::int64_t abs, const std::uint8_t* data, std::size_t length);
   bool cacheable(std::int64_t abs, std::size_t length) const;
   void update_cache(std::int64_t abs, const std::uint8_t* data, std::size_t length);
+  long read_piece(std::int64_t abs, std::uint8_t* out, std::size_t length);
+  bool holds_piece(std::int64_t abs) const;
+  template <class Visit>
+  void visit_pieces(std::int64_t abs, std::int64_t length, const Visit& visit);
   void drop_range(std::int64_t abs, std::int64_t length);
   void count_changes(std::int64_t abs, std::size_t length);
   void drop_in_others(std::int64_t abs, std::size_t length);
@@ -93,6 +100,8 @@ class TableIO {
   bool cache_on_ = false, shared_ = false;
   std::vector<std::uint8_t> cache_;
   Block blocks_[kBlocks];
+  std::vector<std::uint8_t> pieces_;
+  std::vector<std::int64_t> piece_numbers_;  // -1: empty slot
   std::int64_t last_read_end_ = -1;
   std::int64_t last_check_ms_ = 0;
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "data/attached_index.h"
 #include "data/dbase_table.h"
 #include "data/field_numbers.h"
 #include "data/field_values.h"
@@ -89,14 +90,21 @@ std::unique_ptr<TableFile> open_file(const std::string& host_path, OpenMode mode
   std::unique_ptr<LoadedStructure> given;
   if (!structure_path.empty()) given = std::make_unique<LoadedStructure>(load_structure(structure_path, search_dirs()));
   if (os::file_exists(host_path) || without_own_file(host_path)) {
-    if (given) return TableFile::open(host_path, &given->structure, options);
-    try {
-      return TableFile::open(host_path, nullptr, options);
-    } catch (const RunError&) {
-      // A headerless file: the structure of its name.
-      const LoadedStructure loaded = load_structure(host_path, search_dirs());
-      return TableFile::open(host_path, &loaded.structure, options);
+    std::unique_ptr<TableFile> t;
+    if (given) {
+      t = TableFile::open(host_path, &given->structure, options);
+    } else {
+      try {
+        t = TableFile::open(host_path, nullptr, options);
+      } catch (const RunError&) {
+        // A headerless file: the structure of its name.
+        const LoadedStructure loaded = load_structure(host_path, search_dirs());
+        t = TableFile::open(host_path, &loaded.structure, options);
+      }
     }
+    // The indexes a container member keeps follow every change made through it.
+    if (mode != OpenMode::read) attach_container_indexes(*t, options.network);
+    return t;
   }
   if (mode == OpenMode::read) raise_error(kErrFileUnreadable, host_path);
   const Structure s = given ? given->structure : load_structure(host_path, search_dirs()).structure;

@@ -11,6 +11,7 @@
 #include "screen/commands.h"
 #include "screen/text_writer.h"
 #include "screen/windows.h"
+#include "ui/dialogs.h"
 #include "ui/key_lists.h"
 #include "shell/run_error.h"
 
@@ -54,7 +55,21 @@ bool ChoiceState::starts_with_search(int i) const {
   for (std::size_t k = 0; k < search_.size(); ++k)
     if (lang::fold_lower(static_cast<unsigned char>(start[k])) != lang::fold_lower(static_cast<unsigned char>(search_[k])))
       return false;
-  return true;
+  // A typed c is the letter c, not the start of the Czech letter ch.
+  const auto folded = [](char c) { return lang::fold_lower(static_cast<unsigned char>(c)); };
+  return !(folded(search_.back()) == 'c' && start.size() > search_.size() && folded(start[search_.size()]) == 'h');
+}
+
+bool ChoiceState::ends_with_c() const {
+  return !search_.empty() && lang::fold_lower(static_cast<unsigned char>(search_.back())) == 'c' &&
+         search_.size() < kMaxSearchText;
+}
+
+bool ChoiceState::find_ch() {
+  search_.push_back('h');
+  if (find_from(current_)) return true;
+  search_.pop_back();
+  return false;
 }
 
 bool ChoiceState::find_from(int from) {
@@ -122,7 +137,7 @@ ChoiceState::Step ChoiceState::key(unsigned key, bool menu_bar, const std::vecto
       if (beep) beep();
     } else {
       search_.push_back(static_cast<char>(key));
-      if (!starts_with_search(current_) && !find_from(current_)) {
+      if (!starts_with_search(current_) && !find_from(current_) && !(ends_with_c() && ask_ch_ && ask_ch_() && find_ch())) {
         search_.pop_back();
         if (beep) beep();
       }
@@ -247,6 +262,10 @@ ChoiceResult choose_from_list(const ChoiceHeader& header, int count, const ItemT
 
   const int rows = height - border, inner_cells = width - border;
   ChoiceState state(count, header.current, rows, header.marking, header.search, item);
+  state.set_ch_question([] {
+    return message_box(os::utf8_to_internal("Postupný výběr pro písmeno C nebo CH"),
+                       os::utf8_to_internal("C nenalezeno! Nehledáte CH?"), 3, 4, 1) == 6;
+  });
   const auto beep = [] { platform::host().beep(); };
   for (;;) {
     draw_items(state, count, rows, inner_cells, item, attrs);

@@ -71,18 +71,23 @@ class ChoiceState {
   bool marked(int i) const { return !marked_.empty() && marked_[static_cast<std::size_t>(i)]; }
   const std::vector<bool>& marks() const { return marked_; }
   const std::string& search_text() const { return search_; }
+  // Asked when a typed c finds nothing (the question "Nehledáte CH?"): yes searches for ch.
+  void set_ch_question(std::function<bool()> ask) { ask_ch_ = std::move(ask); }
   unsigned command() const { return command_; }
 
  private:
   void move(int to);
   bool starts_with_search(int i) const;
   bool find_from(int from);
+  bool ends_with_c() const;
+  bool find_ch();
   int count_, current_, top_ = 0, page_;
   std::vector<bool> marked_;
   bool search_on_;
   std::string search_;
   const ItemText& item_;
   unsigned command_ = 0;
+  std::function<bool()> ask_ch_;
 };
 
 }  // namespace telun::ui

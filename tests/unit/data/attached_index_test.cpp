@@ -1,5 +1,6 @@
-// Attached indexes: kept exactly in step with their table through random appends, rewrites,
-// deletions and restores (one process and four sharing the table), untouched by rewrites that
+// Attached indexes, in a file of their own and as members of the table's container: kept
+// exactly in step with their table through random appends, rewrites, deletions and restores
+// (one process and four sharing the table under record locks), untouched by rewrites that
 // keep the key, damaged definitions and interrupted updates reported and rebuilt.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include "error_of.h"
 #include "data/attached_index.h"
 #include "data/field_types.h"
+#include "data/index_maintenance.h"
+#include "data/lock_manager.h"
 #include "data/rdf_parser.h"
 #include "platform/os/files.h"
 #include "shell/run_error.h"
@@ -55,10 +58,20 @@ std::vector<std::uint32_t> fresh_sort(TableFile& t) {
   return out;
 }
 
-class AttachedIndexTest : public TableTest {
+// Where the index lives: true as member 01 of the container whose member 00 is the table.
+class AttachedIndexTest : public TableTest, public ::testing::WithParamInterface<bool> {
  protected:
-  std::string table_path() const { return path("t.rda"); }
-  std::string index_path() const { return path("t.i01"); }
+  bool in_container() const { return GetParam(); }
+  std::string table_path() const { return path(in_container() ? "t.x00" : "t.rda"); }
+  std::string index_path() const { return path(in_container() ? "t.x01" : "t.i01"); }
+  // The index table's bytes, header to last record, wherever it lies.
+  std::string index_bytes() const {
+    std::string host;
+    os::read_file(path(in_container() ? "t.x__" : "t.i01"), host);
+    auto ix = TableFile::open(index_path());
+    const std::size_t from = std::size_t(ix->base());
+    return host.substr(from, std::size_t(ix->data_start()) + std::size_t(ix->count()) * ix->record_length());
+  }
 
   void make_table(int records) {
     auto t = TableFile::create(table_path(), parse_rdf(kRdf));
@@ -75,8 +88,13 @@ class AttachedIndexTest : public TableTest {
     OpenOptions options;
     options.network = shared;
     auto t = TableFile::open(table_path(), nullptr, options);
-    auto& m = attach_index(*t, AttachedIndex::open(index_path(), shared));
-    if (index) *index = m.indexes().back().get();
+    if (in_container()) {
+      EXPECT_EQ(attach_container_indexes(*t, shared), 1);
+    } else {
+      attach_index(*t, AttachedIndex::open(index_path(), shared));
+    }
+    auto* m = dynamic_cast<IndexMaintainer*>(t->record_observer());
+    if (index && m) *index = m->indexes().back().get();
     return t;
   }
 
@@ -92,6 +110,7 @@ class AttachedIndexTest : public TableTest {
       const std::uint32_t count = t.count();
       const std::uint32_t mine = count > station ? (count - station + stations - 1) / stations : 0;
       const std::uint32_t n = mine ? station + 1 + stations * (rng() % mine) : 0;
+      lock_record(t, n ? n : -1);
       switch (n ? rng() % 5 : 0) {
         case 0: {
           auto fresh = record(std::int32_t(rng() % 500), 'n');
@@ -116,6 +135,7 @@ class AttachedIndexTest : public TableTest {
         default:
           t.set_deleted(n, false);
       }
+      unlock_record(t, n ? n : -1);
       if (op % 1000 == 0) {
         index.lock_updates();
         const auto listed = index.record_numbers(), wanted = fresh_sort(t);
@@ -126,7 +146,7 @@ class AttachedIndexTest : public TableTest {
   }
 };
 
-TEST_F(AttachedIndexTest, FollowsRandomChangesOfOneProcess) {
+TEST_P(AttachedIndexTest, FollowsRandomChangesOfOneProcess) {
   make_table(100);
   AttachedIndex* index = nullptr;
   auto t = open_indexed(&index);
@@ -134,7 +154,7 @@ TEST_F(AttachedIndexTest, FollowsRandomChangesOfOneProcess) {
   random_changes(*t, *index, kOperations, 1);
 }
 
-TEST_F(AttachedIndexTest, FollowsRandomChangesOfFourProcesses) {
+TEST_P(AttachedIndexTest, FollowsRandomChangesOfFourProcesses) {
   make_table(100);
   std::vector<pid_t> children;
   for (unsigned p = 0; p < 4; ++p) {
@@ -165,20 +185,18 @@ TEST_F(AttachedIndexTest, FollowsRandomChangesOfFourProcesses) {
   EXPECT_EQ(index->record_numbers(), fresh_sort(*t));
 }
 
-TEST_F(AttachedIndexTest, RewriteKeepingTheKeyLeavesTheIndexUntouched) {
+TEST_P(AttachedIndexTest, RewriteKeepingTheKeyLeavesTheIndexUntouched) {
   make_table(20);
   auto t = open_indexed();
-  std::string before, after;
-  os::read_file(index_path(), before);
+  const std::string before = index_bytes();
   std::vector<std::uint8_t> r(t->record_length());
   t->read(5, r.data());
   r[6] = 'z';
   t->write(5, r.data());
-  os::read_file(index_path(), after);
-  EXPECT_EQ(before, after);
+  EXPECT_EQ(before, index_bytes());
 }
 
-TEST_F(AttachedIndexTest, FindsTheFirstRecordOfAKey) {
+TEST_P(AttachedIndexTest, FindsTheFirstRecordOfAKey) {
   make_table(200);
   AttachedIndex* index = nullptr;
   auto t = open_indexed(&index);
@@ -193,7 +211,7 @@ TEST_F(AttachedIndexTest, FindsTheFirstRecordOfAKey) {
   EXPECT_EQ(index->find(none.data(), none.size()), 0u);
 }
 
-TEST_F(AttachedIndexTest, DamagedDefinitionIsReportedAndNotMaintained) {
+TEST_P(AttachedIndexTest, DamagedDefinitionIsReportedAndNotMaintained) {
   make_table(10);
   {
     auto ix = TableFile::open(index_path());
@@ -215,7 +233,7 @@ TEST_F(AttachedIndexTest, DamagedDefinitionIsReportedAndNotMaintained) {
   EXPECT_EQ(telun::test::error_of([&] { index->record_numbers(); }), 255);
 }
 
-TEST_F(AttachedIndexTest, HeaderlessTablesTakeNoIndex) {
+TEST_P(AttachedIndexTest, HeaderlessTablesTakeNoIndex) {
   auto t = TableFile::create(path("h.dat"), parse_rdf("8 # 2\nk 4 2 0 4 32 9 32\n$\n"));
   std::vector<std::string> warnings;
   settings().warning = [&](const std::string& w) { warnings.push_back(w); };
@@ -225,11 +243,11 @@ TEST_F(AttachedIndexTest, HeaderlessTablesTakeNoIndex) {
 
 // A process killed in the middle of its changes leaves a table and index that open, the
 // index either in step or reported unfinished, and then rebuilt in step.
-TEST_F(AttachedIndexTest, KilledUpdateLeavesTheIndexWholeOrReportedDamaged) {
+TEST_P(AttachedIndexTest, KilledUpdateLeavesTheIndexWholeOrReportedDamaged) {
   make_table(50);
   std::mt19937 rng(3);
   int damaged = 0;
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 20; ++round) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       AttachedIndex* index = nullptr;
@@ -242,16 +260,68 @@ TEST_F(AttachedIndexTest, KilledUpdateLeavesTheIndexWholeOrReportedDamaged) {
     ::waitpid(pid, nullptr, 0);
     AttachedIndex* index = nullptr;
     auto t = open_indexed(&index);
-    if (index->consistent()) {
+    const IndexReport report = check_attached_index(*t, *index);
+    if (report.state == IndexState::whole) {
       EXPECT_EQ(index->record_numbers(), fresh_sort(*t)) << "round " << round;
     } else {
+      EXPECT_EQ(report.state, IndexState::unfinished) << "round " << round;  // never silently wrong
       ++damaged;
-      index->rebuild(*t);
+      rebuild_attached_index(*t, *index);
+      EXPECT_EQ(check_attached_index(*t, *index).state, IndexState::whole) << "round " << round;
       EXPECT_EQ(index->record_numbers(), fresh_sort(*t)) << "round " << round;
     }
     t->close();
   }
   RecordProperty("damaged", damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, AttachedIndexTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ContainerMember" : "OwnFile"; });
+
+// The table grows into the space of its index members: they move to the end of the
+// container, and another station's objects follow them there.
+class ContainerIndexesTest : public TableTest {};
+
+TEST_F(ContainerIndexesTest, MoveAsTheTableGrowsAndAreFoundAgain) {
+  const std::string table_path = path("g.x00");
+  auto t = TableFile::create(table_path, parse_rdf(kRdf));
+  auto r = record(1, 'a');
+  t->append(r.data());
+  AttachedIndex::create(*t, path("g.x01"), kKey);
+  AttachedIndex::create(*t, path("g.x02"), SortKey{KeyPart{3, std::uint8_t(kText), 1, 8, 0}});
+  t->close();
+  auto a = TableFile::open(table_path);
+  auto b = TableFile::open(table_path);
+  ASSERT_EQ(attach_container_indexes(*a, true), 2);
+  ASSERT_EQ(attach_container_indexes(*b, true), 2);
+  for (int i = 0; i < 3000; ++i) {
+    auto fresh = record(i * 13 % 97, char('a' + i % 26));
+    (i % 2 ? a : b)->append(fresh.data());
+  }
+  for (const IndexReport& report : check_container_indexes(*a)) {
+    EXPECT_EQ(report.state, IndexState::whole) << report.path;
+    EXPECT_EQ(report.entries, 3001u) << report.path;
+  }
+}
+
+// Keys of memory-image items count their words from the item header on; items deleted by
+// the mark in header word 3 are not listed.
+class MemoryImageIndexTest : public TableTest {};
+
+TEST_F(MemoryImageIndexTest, ItemsAreKeyedPastTheirHeader) {
+  Structure s = parse_rdf("16 2\nk 4 11 0 4 32 9 32\n$\n");
+  s.set_word(hw::kFlags, std::uint16_t(s.flags() | sf::kMemoryImage));
+  auto t = TableFile::create(path("m.rda"), s);
+  for (std::int32_t v : {30, 10, 20}) {
+    std::vector<std::uint8_t> r(t->record_length(), 0);
+    std::memcpy(&r[20], &v, 4);
+    t->append(r.data());
+  }
+  const SortKey key = {KeyPart{10, std::uint8_t(kNumber | (kModeNarrow << 5)), 1, 4, 0}};
+  auto& m = attach_index(*t, AttachedIndex::create(*t, path("m.i01"), key));
+  EXPECT_EQ(m.indexes()[0]->record_numbers(), (std::vector<std::uint32_t>{2, 3, 1}));
+  t->set_deleted(3, true);
+  EXPECT_EQ(m.indexes()[0]->record_numbers(), (std::vector<std::uint32_t>{2, 1}));
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "data/attached_index.h"
 #include "data/collation.h"
 #include "data/field_types.h"
+#include "data/rdf_parser.h"
 #include "data/sort_keys.h"
 #include "platform/os/text.h"
+#include "temp_dir.h"
 
 namespace telun::data {
 namespace {
@@ -24,17 +27,46 @@ const char* const kDictionary[] = {
     "kůň",   "máma",  "mapa",    "ňadra", "noc",    "okno",  "pas",   "Pas",   "pás",   "pes",   "rak",    "ruka",
     "rýže",  "řeka",  "sníh",    "šátek", "tráva",  "ťuk",   "úl",    "ulice", "vůz",   "zima",  "žába",   "Žába"};
 
-TEST(Collation, CzechDictionaryOrder) {
+// The dictionary in internal text, in its order.
+std::vector<std::string> dictionary() {
   std::vector<std::string> want;
   for (const char* w : kDictionary) want.push_back(os::utf8_to_internal(w));
-  std::vector<std::string> words = want;
-  std::mt19937 shuffle(7);
+  return want;
+}
+
+std::vector<std::string> shuffled(std::vector<std::string> words, unsigned seed) {
+  std::mt19937 shuffle(seed);
   std::shuffle(words.begin(), words.end(), shuffle);
+  return words;
+}
+
+TEST(Collation, CzechDictionaryOrder) {
+  const std::vector<std::string> want = dictionary();
+  std::vector<std::string> words = shuffled(want, 7);
   // As fixed-length fields hold them: padded with blanks.
   for (std::string& w : words) w.resize(12, ' ');
   std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) { return compare_czech(a, b) < 0; });
   for (std::string& w : words) w.erase(w.find_last_not_of(' ') + 1);
   EXPECT_EQ(words, want);
+}
+
+// The same words in a table, in the order of an index by a mode-2 text key.
+class CzechTableTest : public test::TableTest {};
+
+TEST_F(CzechTableTest, IndexByModeTwoKeyListsDictionaryOrder) {
+  const std::vector<std::string> want = dictionary(), words = shuffled(want, 5);
+  auto t = TableFile::create(path("slova.rda"), parse_rdf("8 4\nslovo 2 2 0 12 32 12 32\n$\n"));
+  for (const std::string& w : words) {
+    std::vector<std::uint8_t> r(t->record_length(), ' ');
+    r[0] = r[1] = 0;
+    std::memcpy(&r[2], w.data(), w.size());
+    t->append(r.data());
+  }
+  const SortKey key = {KeyPart{1, std::uint8_t(kText | (kModeWide << 5)), 1, 12, 0}};
+  auto index = AttachedIndex::create(*t, path("slova.i01"), key);
+  std::vector<std::string> listed;
+  for (std::uint32_t n : index->record_numbers()) listed.push_back(words[n - 1]);
+  EXPECT_EQ(listed, want);
 }
 
 TEST(SortKeys, StoredAndMemoryForms) {

@@ -113,6 +113,35 @@ TEST_F(SortStateTest, SearchReadsALogarithmicNumberOfRecords) {
   EXPECT_EQ(search_table(*t, p.data(), kKey).reads, 4096u);
 }
 
+// A rewrite inside the sorted prefix that changes the key keeps the prefix only while the
+// record stays in order between its neighbours; searches then still find every record.
+TEST_F(SortStateTest, RewriteInsideThePrefixShortensItWhenTheOrderBreaks) {
+  struct Case {
+    std::uint32_t record;
+    std::int32_t value;
+    std::uint32_t prefix;
+  } cases[] = {
+      {4, 45, 8},   // still between 40 and 50
+      {4, 50, 8},   // equal to the one after
+      {4, 55, 3},   // past the next one
+      {1, 15, 8},   // the first record, still below the second
+      {1, 25, 0},   // the first record past the second
+      {8, 65, 7},   // the last sorted record below the one before
+      {10, 5, 8},   // after the prefix: nothing to do
+  };
+  for (const Case& c : cases) {
+    auto t = table_of({10, 20, 30, 40, 50, 60, 70, 80, 1, 2});
+    store_sort_key(*t, kKey, 8);
+    auto r = probe(*t, c.value);
+    t->write(c.record, r.data());
+    t->read_header();
+    EXPECT_EQ(t->header().sorted_prefix, c.prefix) << "record " << c.record << " to " << c.value;
+    EXPECT_EQ(search_table(*t, r.data(), kKey).found, c.record) << "record " << c.record << " to " << c.value;
+    t->close();
+    os::remove_file(path("s.rda"));
+  }
+}
+
 TEST_F(SortStateTest, HeaderlessTablesKeepNoSortState) {
   const Structure s = parse_rdf("4 # 2\nnum 4 2 0 4 32 9 32\n$\n");
   auto t = TableFile::create(path("h.dat"), s);
