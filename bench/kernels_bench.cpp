@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -344,8 +345,8 @@ double run_process(const Kernel& k, const std::string& command, bool out_file, l
   }
   const std::size_t end = out.find_last_of("0123456789");
   if (end == std::string::npos) return -1;
-  const std::size_t begin = out.find_last_not_of("0123456789", end);
-  result = std::atoll(out.c_str() + (begin == std::string::npos ? 0 : begin + 1));
+  const std::size_t begin = out.find_last_not_of("0123456789.", end);
+  result = std::llround(std::atof(out.c_str() + (begin == std::string::npos ? 0 : begin + 1)));
   return took.count();
 }
 
@@ -399,16 +400,21 @@ void print_table() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The machine is shared: five runs of each, the fastest counts.
+  // The machine is shared: five runs of each (unless told otherwise), the fastest counts.
   for (const Kernel& k : all_kernels())
     for (const char* runner : kRunners)
       benchmark::RegisterBenchmark((std::string(k.name) + "/" + runner).c_str(),
                                    [&k, runner](benchmark::State& s) { run_runner(s, k, runner); })
           ->Unit(benchmark::kMillisecond)
           ->Iterations(1)
-          ->Repetitions(5)
           ->ReportAggregatesOnly(true)
           ->UseManualTime();
+  std::vector<char*> args(argv, argv + argc);
+  std::string five = "--benchmark_repetitions=5";
+  if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::string(a).find("repetitions") != std::string::npos; }))
+    args.push_back(five.data());
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -150,6 +150,9 @@ Value fn_zb(BuiltinArgs& args) {
   const Num b = args.number();
   if (b.is_zero()) return Value::of(a);
   if (a.is_real() || b.is_real()) return real_result(std::fmod(a.as_double(), b.as_double()), a.places);
+  // Same places: a - trunc(a / b) * b is the remainder of the scaled values.
+  if (a.kind == Num::Kind::scaled && b.kind == Num::Kind::scaled && a.places == b.places)
+    return Value::of(Num::scaled_value(a.v % b.v, a.places));
   return Value::of(subtract(a, multiply(integer_quotient(a, b), b)));
 }
 

@@ -35,6 +35,15 @@ enum class Op : std::uint8_t {
   either, both, // kids[0], kids[1], evaluated left to right
 };
 
+struct Tree;
+
+// A call's argument parsed at its place in the call's text, in one evaluation mode.
+struct ArgumentTree {
+  std::size_t pos;
+  unsigned stop;
+  std::shared_ptr<const Tree> tree;
+};
+
 struct Node {
   Op op = Op::constant;
   Compare cmp = Compare::eq;
@@ -47,6 +56,7 @@ struct Node {
   int fast_begin = -1;       // its 64-bit code in Tree::code, when it heads a numeric subtree
   int fast_end = -1;
   mutable VarSlot slot;      // variable: where its name was last found
+  mutable std::vector<ArgumentTree> arguments;  // call: the arguments as they were read
 };
 
 struct Tree {
