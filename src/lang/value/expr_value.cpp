@@ -215,8 +215,10 @@ bool range_holds(Compare op, int below, int above) {
 
 bool item_holds(Compare op, const Value& a, const Value& low, const Value* high) {
   if (high) return range_holds(op, compare_values(a, low), compare_values(a, *high));
-  if ((op == Compare::fold_case || op == Compare::fold_all) && !(a.is_number() && low.is_number()))
+  if ((op == Compare::fold_case || op == Compare::fold_all) && !(a.is_number() && low.is_number())) {
+    if (a.is_string() && low.is_string()) return equal_folded(a.text, low.text, op == Compare::fold_all);
     return equal_folded(as_text(a), as_text(low), op == Compare::fold_all);
+  }
   return order_holds(op, compare_values(a, low));
 }
 

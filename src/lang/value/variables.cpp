@@ -292,12 +292,20 @@ void VariableArea::insert_at(std::uint32_t pos, std::string_view entry_bytes) {
 }
 
 void VariableArea::write_entry(std::string_view name, VarType type, std::string_view value) {
-  std::string entry;
-  entry.reserve(name.size() + 2 + value.size());
-  entry.push_back(static_cast<char>(name.size()));
-  entry.append(name);
-  entry.push_back(static_cast<char>(type));
-  entry.append(value);
+  // Small entries (parameters, numbers, short texts) are put together in place.
+  char small[64];
+  std::string large;
+  const std::size_t size = name.size() + 2 + value.size();
+  char* bytes = small;
+  if (size > sizeof small) {
+    large.resize(size);
+    bytes = large.data();
+  }
+  bytes[0] = static_cast<char>(name.size());
+  std::memcpy(bytes + 1, name.data(), name.size());
+  bytes[1 + name.size()] = static_cast<char>(type);
+  if (!value.empty()) std::memcpy(bytes + 2 + name.size(), value.data(), value.size());
+  const std::string_view entry(bytes, size);
   const int cur = level();
   const std::uint32_t pos = global_stores_ ? exposed_end_[cur] : end_;
   insert_at(pos, entry);

@@ -65,10 +65,15 @@ const std::array<BuiltinEntry, kBuiltinCount>& builtin_table() {
 
 namespace {
 std::array<BuiltinImpl, kBuiltinCount> g_impls{};
+std::array<const FastBuiltin*, kBuiltinCount> g_fast{};
 }  // namespace
 
 BuiltinImpl builtin_impl(BuiltinId id) { return g_impls[static_cast<int>(id)]; }
-void set_builtin_impl(BuiltinId id, BuiltinImpl impl) { g_impls[static_cast<int>(id)] = impl; }
+const FastBuiltin* builtin_fast(BuiltinId id) { return g_fast[static_cast<int>(id)]; }
+void set_builtin_impl(BuiltinId id, BuiltinImpl impl, const FastBuiltin* fast) {
+  g_impls[static_cast<int>(id)] = impl;
+  g_fast[static_cast<int>(id)] = fast;
+}
 
 std::optional<BuiltinId> find_builtin(std::string_view name) {
   if (name.empty()) return std::nullopt;
