@@ -667,6 +667,37 @@ void take_operand(const Tree& t, const FastOp& op, QuickForm& f, int i) {
 
 }  // namespace
 
+namespace {
+
+// A condition decided by 64-bit comparisons alone, left to right with the same short cuts
+// as test(); false as soon as a part has no such form.
+bool fast_test(const Tree& t, int i, bool& holds) {
+  const Node& n = t.nodes[i];
+  switch (n.op) {
+    case Op::truth: holds = n.value.yes; return true;
+    case Op::negation:
+      if (!fast_test(t, n.kids[0], holds)) return false;
+      holds = !holds;
+      return true;
+    case Op::either: case Op::both:
+      if (!fast_test(t, n.kids[0], holds)) return false;
+      if (holds == (n.op == Op::either)) return true;
+      return fast_test(t, n.kids[1], holds);
+    case Op::compare: return fast_compare(t, n, holds);
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool run_fast_condition(const Prepared& p, bool& holds) {
+  return p.kind_ == Prepared::Kind::condition && fast_test(*p.tree_, p.tree_->root, holds);
+}
+
+bool assign_fast(const Prepared& p) {
+  return p.kind_ == Prepared::Kind::assign_number && !p.assignment_->dynamic && run_fast_assignment_code(*p.assignment_);
+}
+
 bool quick_form_of(const Prepared& p, QuickForm& f) {
   f = QuickForm{};
   if (p.kind_ == Prepared::Kind::condition) {
