@@ -105,6 +105,8 @@ Value fn_uplo(BuiltinArgs& args);
 Value fn_lnm(BuiltinArgs& args);
 Value fn_rand(BuiltinArgs& args);
 Value fn_zb(BuiltinArgs& args);
+// The 64-bit forms of abs, sgn, dv (and dc) and zb.
+extern const FastBuiltin kFastAbs, kFastSgn, kFastDv, kFastZb;
 Value fn_txnb(BuiltinArgs& args);
 Value fn_dadt(BuiltinArgs& args);
 Value fn_dc(BuiltinArgs& args);

@@ -150,8 +150,51 @@ Value fn_zb(BuiltinArgs& args) {
   const Num b = args.number();
   if (b.is_zero()) return Value::of(a);
   if (a.is_real() || b.is_real()) return real_result(std::fmod(a.as_double(), b.as_double()), a.places);
+  // Same places: a - trunc(a / b) * b is the remainder of the scaled values.
+  if (a.kind == Num::Kind::scaled && b.kind == Num::Kind::scaled && a.places == b.places)
+    return Value::of(Num::scaled_value(a.v % b.v, a.places));
   return Value::of(subtract(a, multiply(integer_quotient(a, b), b)));
 }
+
+namespace {
+
+bool fast_abs(const std::int64_t* v, const int* p, std::int64_t& value, int& places) {
+  value = v[0] < 0 ? -v[0] : v[0];
+  places = p[0];
+  return true;
+}
+
+bool fast_sgn(const std::int64_t* v, const int*, std::int64_t& value, int& places) {
+  value = (v[0] > 0) - (v[0] < 0);
+  places = 0;
+  return true;
+}
+
+// dv and zb on the same places: the scaled values' truncated quotient and remainder.
+bool fast_dv(const std::int64_t* v, const int* p, std::int64_t& value, int& places) {
+  if (v[1] == 0 || p[0] != p[1]) return false;
+  value = v[0] / v[1];
+  places = 0;
+  return true;
+}
+
+bool fast_zb(const std::int64_t* v, const int* p, std::int64_t& value, int& places) {
+  if (v[1] == 0) {
+    value = v[0], places = p[0];
+    return true;
+  }
+  if (p[0] != p[1]) return false;
+  value = v[0] % v[1];
+  places = p[0];
+  return true;
+}
+
+}  // namespace
+
+const FastBuiltin kFastAbs{1, fast_abs};
+const FastBuiltin kFastSgn{1, fast_sgn};
+const FastBuiltin kFastDv{2, fast_dv};
+const FastBuiltin kFastZb{2, fast_zb};
 
 Value fn_cf(BuiltinArgs& args) {
   const Num x = args.number();

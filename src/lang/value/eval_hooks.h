@@ -33,6 +33,14 @@ class ArgumentReader {
   virtual std::string name() = 0;
 };
 
+// A built-in's 64-bit form: its fixed number of number arguments, each value × 10^-places,
+// give the result the same way; false: the function runs as usual (no side effect).
+struct FastBuiltin {
+  int arity;  // 1..kMaxFastArguments
+  bool (*run)(const std::int64_t* values, const int* places, std::int64_t& value, int& result_places);
+};
+inline constexpr int kMaxFastArguments = 4;
+
 struct EvalHooks {
   // A built-in function: gets the name as written (folded to lower case, without the
   // parenthesis) and the argument reader. Returns nullopt for "not a built-in" — then no
@@ -44,6 +52,10 @@ struct EvalHooks {
   // statement loop and returns what .return(value) handed back. Empty hook, or a label that
   // is not there: run-time error 349.
   std::function<Value(std::string_view name, ArgumentReader& args)> call_subroutine;
+
+  // The 64-bit form of the built-in function called name, if it has one (null: none). A
+  // call of such a function with numeric arguments joins the 64-bit code of its expression.
+  const FastBuiltin* (*fast_builtin)(std::string_view name) = nullptr;
 
   // $w.. / $h.. geometry: which = 'w' (current window) or 'h' (main window), code the
   // two-letter code. Empty hook: 0.

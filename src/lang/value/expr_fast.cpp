@@ -1,6 +1,7 @@
 // expr_fast.cpp — compiling numeric subtrees to postfix code and running it in 64 bits.
 #include "lang/value/expr_fast.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -68,6 +69,26 @@ int emit(const Tree& t, int i, std::vector<FastOp>& out) {
     op.code = FastOp::load;
     out.push_back(op);
     return 0;
+  }
+  if (n.op == Op::call) {
+    if (!n.fast || static_cast<int>(n.kids.size()) != n.fast->arity) return -1;
+    int depth = 0;
+    for (std::size_t k = 0; k < n.kids.size(); ++k) {
+      if (k > 0) {
+        FastOp push;
+        push.code = FastOp::push;
+        push.source = FastOp::saved;
+        out.push_back(push);
+      }
+      const int d = emit(t, n.kids[k], out);
+      if (d < 0) return -1;
+      depth = std::max(depth, d + static_cast<int>(k));
+    }
+    op.code = FastOp::call;
+    op.source = FastOp::saved;
+    op.node = i;
+    out.push_back(op);
+    return depth;
   }
   if (n.op == Op::negate) {
     const int d = emit(t, n.kids[0], out);
@@ -166,6 +187,15 @@ bool run_fast(const Tree& tree, const FastOp* op, const FastOp* end, int min_pla
   std::int64_t av = 0, xv = 0;
   int ap = 0, xp = 0;
   for (; op != end; ++op) {
+    if (op->code == FastOp::call) {
+      const FastBuiltin& f = *tree.nodes[op->node].fast;
+      std::int64_t values[kMaxFastArguments];
+      int arg_places[kMaxFastArguments];
+      values[f.arity - 1] = av, arg_places[f.arity - 1] = ap;
+      for (int k = f.arity - 2; k >= 0; --k) values[k] = saved_v[top], arg_places[k] = saved_p[top], --top;
+      if (!f.run(values, arg_places, av, ap) || !fits_fast(av)) return false;
+      continue;
+    }
     switch (op->source) {
       case FastOp::constant:
         xv = op->value, xp = op->places;
@@ -208,7 +238,7 @@ bool run_fast(const Tree& tree, const FastOp* op, const FastOp* end, int min_pla
       case FastOp::divide:
         if (!divide(av, ap, xv, xp, min_places)) return false;
         break;
-      case FastOp::push:
+      case FastOp::push: case FastOp::call:
         break;
     }
   }

@@ -18,7 +18,9 @@ class VariableArea;
 // accumulator for a right operand that is itself a subtree (whose operand is then `saved`:
 // acc = saved op acc).
 struct FastOp {
-  enum Code : std::uint8_t { load, add, subtract, multiply, divide, negate, push };
+  // call: a built-in's 64-bit form (node) on its arguments, the last in the accumulator and
+  // the others saved before it.
+  enum Code : std::uint8_t { load, add, subtract, multiply, divide, negate, push, call };
   enum Source : std::uint8_t { constant, variable, saved };
   Code code = load;
   Source source = constant;

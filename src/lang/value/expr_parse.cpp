@@ -4,6 +4,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "lang/value/eval_hooks.h"
 #include "lang/value/expr_tree.h"
 #include "lang/value/expr_value.h"
 #include "lang/value/variables.h"
@@ -110,6 +111,10 @@ class Parser {
     switch (n.op) {
       case Op::constant: n.numeric = n.value.is_number(); break;
       case Op::variable: n.numeric = true; break;
+      case Op::call:
+        n.numeric = n.fast != nullptr;
+        for (const int k : n.kids) n.numeric = n.numeric && tree_.nodes[k].numeric;
+        break;
       case Op::negate: case Op::add: case Op::subtract: case Op::multiply: case Op::divide:
         n.numeric = true;
         for (const int k : n.kids) n.numeric = n.numeric && tree_.nodes[k].numeric;
@@ -250,6 +255,7 @@ class Parser {
         n.op = Op::call;
         n.args_begin = p_ + 1;
         n.args_end = close;
+        fast_arguments(n);
         p_ = close + 1;
       } else if (peek() == '{') {
         n.op = Op::element;
@@ -267,6 +273,38 @@ class Parser {
       return add(std::move(n));
     }
     raise_error(kErrOperator, std::string(t_.substr(p_)));
+  }
+
+  // A built-in with a 64-bit form: its arguments parsed here as well, when they are as many
+  // number expressions as it takes (otherwise the call keeps only its text).
+  void fast_arguments(Node& n) {
+    const auto fast_builtin = eval_hooks().fast_builtin;
+    const FastBuiltin* f = fast_builtin ? fast_builtin(n.name) : nullptr;
+    if (!f) return;
+    const std::size_t save = p_, nodes = tree_.nodes.size();
+    std::vector<int> kids;
+    try {
+      p_ = n.args_begin;
+      for (int k = 0; k < f->arity; ++k) {
+        kids.push_back(expression(stop_at_paren));
+        skip();
+        if (k + 1 == f->arity) break;
+        if (peek() != ',') break;
+        ++p_;
+      }
+    } catch (const RunError&) {
+      kids.clear();
+    }
+    const bool whole = static_cast<int>(kids.size()) == f->arity && p_ == n.args_end;
+    bool numeric = whole;
+    for (const int k : kids) numeric = numeric && tree_.nodes[k].numeric;
+    if (numeric) {
+      n.kids = std::move(kids);
+      n.fast = f;
+    } else {
+      tree_.nodes.resize(nodes);
+    }
+    p_ = save;
   }
 
   int cond_term() {

@@ -2,7 +2,6 @@
 #include "lang/value/expr_string.h"
 
 #include <cstring>
-#include <vector>
 
 #include "lang/value/conditions.h"
 #include "lang/value/letters.h"
@@ -15,21 +14,23 @@ std::string_view trim_right(std::string_view s) {
   return s;
 }
 
-// 16-bit characters of internal text; wide escapes give their code.
-std::vector<char16_t> folded16(std::string_view s, bool accents) {
-  std::vector<char16_t> out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c == 0x02 && i + 3 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xFD) {
-      out.push_back(static_cast<char16_t>(static_cast<unsigned char>(s[i + 2]) | (static_cast<unsigned char>(s[i + 3]) << 8)));
-      i += 3;
-      continue;
-    }
-    out.push_back(accents ? upper_base16(c) : upper16(c));
+// The next 16-bit character of internal text from i, folded; a wide escape gives its code.
+char16_t next_folded(std::string_view s, std::size_t& i, bool accents) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c == 0x02 && i + 3 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xFD) {
+    const auto code = static_cast<char16_t>(static_cast<unsigned char>(s[i + 2]) | (static_cast<unsigned char>(s[i + 3]) << 8));
+    i += 4;
+    return code;
   }
-  while (!out.empty() && out.back() == u' ') out.pop_back();
-  return out;
+  ++i;
+  return accents ? upper_base16(c) : upper16(c);
+}
+
+// Whether the rest of s from i folds to blanks only.
+bool blanks_after(std::string_view s, std::size_t i, bool accents) {
+  while (i < s.size())
+    if (next_folded(s, i, accents) != u' ') return false;
+  return true;
 }
 
 }  // namespace
@@ -49,7 +50,11 @@ int compare_strings(std::string_view a, std::string_view b) {
 }
 
 bool equal_folded(std::string_view a, std::string_view b, bool fold_accents) {
-  return folded16(a, fold_accents) == folded16(b, fold_accents);
+  // Character by character; a difference before either side's trailing blanks decides.
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size())
+    if (next_folded(a, i, fold_accents) != next_folded(b, j, fold_accents)) return false;
+  return blanks_after(a, i, fold_accents) && blanks_after(b, j, fold_accents);
 }
 
 }  // namespace telun::lang

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lang/value/conditions.h"
+#include "lang/value/eval_hooks.h"
 #include "lang/value/expr_value.h"
 #include "lang/value/expr_fast.h"
 #include "lang/value/expr_quick.h"
@@ -25,7 +26,7 @@ enum class Op : std::uint8_t {
   negate,       // kids[0]
   add, subtract, multiply, divide, join,  // kids[0], kids[1]
   choose,       // kids: condition, if true, if false
-  call,         // name, args_begin..args_end: argument text span
+  call,         // name, args_begin..args_end: argument text span; with fast, kids: the arguments
   fail,         // raise error `error` with `name` as detail
   // condition nodes
   compare,      // cmp, kids[0] operand, then items: pairs (low, high or -1)
@@ -33,6 +34,15 @@ enum class Op : std::uint8_t {
   truth,        // constant truth (the words true and false): value.yes
   negation,     // kids[0]
   either, both, // kids[0], kids[1], evaluated left to right
+};
+
+struct Tree;
+
+// A call's argument parsed at its place in the call's text, in one evaluation mode.
+struct ArgumentTree {
+  std::size_t pos;
+  unsigned stop;
+  std::shared_ptr<const Tree> tree;
 };
 
 struct Node {
@@ -47,6 +57,8 @@ struct Node {
   int fast_begin = -1;       // its 64-bit code in Tree::code, when it heads a numeric subtree
   int fast_end = -1;
   mutable VarSlot slot;      // variable: where its name was last found
+  mutable std::vector<ArgumentTree> arguments;  // call: the arguments as they were read
+  const FastBuiltin* fast = nullptr;            // call: the built-in's 64-bit form
 };
 
 struct Tree {

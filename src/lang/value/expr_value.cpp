@@ -78,26 +78,39 @@ std::string element_name(const Tree& t, const Node& n, int target_places) {
   return name;
 }
 
+Num run_number(const Tree& t, int target_places);
+std::string run_string(const Tree& t);
+Value run_value(const Tree& t);
+
+// A call's arguments, read from its text; each argument's parse is kept with the call's node
+// (by its place and mode), so a call run again evaluates its arguments without parsing.
 class TextArguments final : public ArgumentReader {
  public:
-  TextArguments(std::string_view text, std::size_t begin, std::size_t end) : t_(text), p_(begin), end_(end) {}
+  TextArguments(const Node& call, std::string_view text, std::size_t begin, std::size_t end)
+      : call_(call), t_(text), p_(begin), end_(end) {}
   bool more() const override {
     std::size_t p = p_;
     while (p < end_ && t_[p] == ' ') ++p;
     return p < end_;
   }
   Num number() override {
-    const Num n = eval_number(t_.substr(0, end_), p_, -1, stop_at_paren);
+    const Tree& t = argument(stop_at_paren);
+    const Num n = run_number(t, -1);
+    p_ += t.length;
     separator();
     return n;
   }
   std::string text() override {
-    std::string s = eval_string(t_.substr(0, end_), p_, stop_at_paren);
+    const Tree& t = argument(stop_at_paren | kStringContext);
+    std::string s = run_string(t);
+    p_ += t.length;
     separator();
     return s;
   }
   Value any() override {
-    Value v = eval_value(t_.substr(0, end_), p_, stop_at_paren);
+    const Tree& t = argument(stop_at_paren);
+    Value v = run_value(t);
+    p_ += t.length;
     separator();
     return v;
   }
@@ -134,6 +147,19 @@ class TextArguments final : public ArgumentReader {
     while (p_ < end_ && t_[p_] == ' ') ++p_;
     if (p_ < end_ && t_[p_] == ',') ++p_;
   }
+  const Tree& argument(unsigned stop) {
+    for (const ArgumentTree& a : call_.arguments)
+      if (a.pos == p_ && a.stop == stop) return *a.tree;
+    std::shared_ptr<const Tree> tree = cached_expression(t_.substr(p_, end_ - p_), stop);
+    const Tree& t = *tree;
+    // An argument read in more modes than a call has use for is parsed each time.
+    if (call_.arguments.size() < kKeptArguments) call_.arguments.push_back({p_, stop, std::move(tree)});
+    else kept_ = std::move(tree);
+    return t;
+  }
+  static constexpr std::size_t kKeptArguments = 16;
+  const Node& call_;
+  std::shared_ptr<const Tree> kept_;
   std::string_view t_;
   std::size_t p_, end_;
 };
@@ -151,14 +177,14 @@ void call_function(const Tree& t, const Node& n, Value& out) {
   } deeper;
   EvalHooks& hooks = eval_hooks();
   if (hooks.builtin) {
-    TextArguments args(t.text, n.args_begin, n.args_end);
+    TextArguments args(n, t.text, n.args_begin, n.args_end);
     if (auto v = hooks.builtin(n.name, args)) {
       out = std::move(*v);
       return;
     }
   }
   if (!hooks.call_subroutine) raise_error(kErrNotFunction, n.name);
-  TextArguments args(t.text, n.args_begin, n.args_end);
+  TextArguments args(n, t.text, n.args_begin, n.args_end);
   out = hooks.call_subroutine(n.name, args);
 }
 
@@ -189,8 +215,10 @@ bool range_holds(Compare op, int below, int above) {
 
 bool item_holds(Compare op, const Value& a, const Value& low, const Value* high) {
   if (high) return range_holds(op, compare_values(a, low), compare_values(a, *high));
-  if ((op == Compare::fold_case || op == Compare::fold_all) && !(a.is_number() && low.is_number()))
+  if ((op == Compare::fold_case || op == Compare::fold_all) && !(a.is_number() && low.is_number())) {
+    if (a.is_string() && low.is_string()) return equal_folded(a.text, low.text, op == Compare::fold_all);
     return equal_folded(as_text(a), as_text(low), op == Compare::fold_all);
+  }
   return order_holds(op, compare_values(a, low));
 }
 
@@ -638,6 +666,37 @@ void take_operand(const Tree& t, const FastOp& op, QuickForm& f, int i) {
 }
 
 }  // namespace
+
+namespace {
+
+// A condition decided by 64-bit comparisons alone, left to right with the same short cuts
+// as test(); false as soon as a part has no such form.
+bool fast_test(const Tree& t, int i, bool& holds) {
+  const Node& n = t.nodes[i];
+  switch (n.op) {
+    case Op::truth: holds = n.value.yes; return true;
+    case Op::negation:
+      if (!fast_test(t, n.kids[0], holds)) return false;
+      holds = !holds;
+      return true;
+    case Op::either: case Op::both:
+      if (!fast_test(t, n.kids[0], holds)) return false;
+      if (holds == (n.op == Op::either)) return true;
+      return fast_test(t, n.kids[1], holds);
+    case Op::compare: return fast_compare(t, n, holds);
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool run_fast_condition(const Prepared& p, bool& holds) {
+  return p.kind_ == Prepared::Kind::condition && fast_test(*p.tree_, p.tree_->root, holds);
+}
+
+bool assign_fast(const Prepared& p) {
+  return p.kind_ == Prepared::Kind::assign_number && !p.assignment_->dynamic && run_fast_assignment_code(*p.assignment_);
+}
 
 bool quick_form_of(const Prepared& p, QuickForm& f) {
   f = QuickForm{};

@@ -91,6 +91,8 @@ class Prepared {
   friend bool eval_condition(const Prepared&, std::size_t&);
   friend void assign(const Prepared&, std::size_t&);
   friend bool quick_form_of(const Prepared&, QuickForm&);
+  friend bool run_fast_condition(const Prepared&, bool&);
+  friend bool assign_fast(const Prepared&);
   friend std::size_t prepared_length(const Prepared&);
   Kind kind_ = Kind::number;
   int target_places_ = -1;
@@ -113,6 +115,14 @@ std::string eval_string(const Prepared& string, std::size_t& pos);
 Value eval_value(const Prepared& value, std::size_t& pos);
 bool eval_condition(const Prepared& condition, std::size_t& pos);
 void assign(const Prepared& assignment, std::size_t& pos);
+
+// A prepared condition whose comparisons all run in 64 bits (numbers, number variables and
+// built-ins with a 64-bit form), decided without the tree walk; false: run it as usual
+// (nothing was changed).
+bool run_fast_condition(const Prepared& condition, bool& holds);
+// A prepared number assignment stored through the 64-bit code of its expression; false:
+// nothing stored, run it as usual.
+bool assign_fast(const Prepared& assignment);
 
 // The length of the text a prepared handle reads.
 std::size_t prepared_length(const Prepared& prepared);

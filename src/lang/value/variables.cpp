@@ -69,6 +69,7 @@ void VariableArea::reset() {
   end_ = 0;
   level_start_.clear();
   exposed_end_.clear();
+  marks_.clear();
   cache_count_ = 0;
   touch();
   global_stores_ = false;
@@ -167,7 +168,15 @@ Lookup VariableArea::find_plain(std::string_view name) {
 // matches another; atomic, as threads change their areas at once.
 std::atomic<std::uint64_t> g_generations{0};
 
-void VariableArea::touch() { generation_ = g_generations.fetch_add(1, std::memory_order_relaxed) + 1; }
+void VariableArea::touch() {
+  generation_ = g_generations.fetch_add(1, std::memory_order_relaxed) + 1;
+  for (auto& m : marks_) m.clean = false;
+}
+
+void VariableArea::touch_at(std::uint32_t pos) {
+  generation_ = g_generations.fetch_add(1, std::memory_order_relaxed) + 1;
+  for (int l = level(); l > 0 && level_start_[l] > pos; --l) marks_[l - 1].clean = false;
+}
 
 void VariableArea::store_string(std::string_view name, std::string_view text, VarSlot& slot) {
   // A short text into a short string's capacity: the entry keeps its size and place.
@@ -259,7 +268,7 @@ void VariableArea::replace_at(std::uint32_t entry, std::string_view name, VarTyp
   if (new_size != old_size && entry < system_end_) raise_error(kErrSystemSize, std::string(name));
   const VarType old_type = entry_type(entry);
   if (old_type == VarType::file || old_type >= VarType::binding) release_blocks(entry);
-  if (new_size != old_size || old_type != type || type == VarType::reference) touch();
+  if (new_size != old_size || old_type != type || type == VarType::reference) touch_at(entry);
   if (new_size != old_size) {
     const std::uint32_t pos = entry + old_size;
     const std::int64_t delta = static_cast<std::int64_t>(new_size) - old_size;
@@ -273,7 +282,7 @@ void VariableArea::replace_at(std::uint32_t entry, std::string_view name, VarTyp
 }
 
 void VariableArea::insert_at(std::uint32_t pos, std::string_view entry_bytes) {
-  touch();
+  touch_at(pos);
   const std::int64_t delta = static_cast<std::int64_t>(entry_bytes.size());
   shift_tail(pos, delta);
   for (auto& b : level_start_) if (b > pos) b = static_cast<std::uint32_t>(b + delta);
@@ -283,12 +292,20 @@ void VariableArea::insert_at(std::uint32_t pos, std::string_view entry_bytes) {
 }
 
 void VariableArea::write_entry(std::string_view name, VarType type, std::string_view value) {
-  std::string entry;
-  entry.reserve(name.size() + 2 + value.size());
-  entry.push_back(static_cast<char>(name.size()));
-  entry.append(name);
-  entry.push_back(static_cast<char>(type));
-  entry.append(value);
+  // Small entries (parameters, numbers, short texts) are put together in place.
+  char small[64];
+  std::string large;
+  const std::size_t size = name.size() + 2 + value.size();
+  char* bytes = small;
+  if (size > sizeof small) {
+    large.resize(size);
+    bytes = large.data();
+  }
+  bytes[0] = static_cast<char>(name.size());
+  std::memcpy(bytes + 1, name.data(), name.size());
+  bytes[1 + name.size()] = static_cast<char>(type);
+  if (!value.empty()) std::memcpy(bytes + 2 + name.size(), value.data(), value.size());
+  const std::string_view entry(bytes, size);
   const int cur = level();
   const std::uint32_t pos = global_stores_ ? exposed_end_[cur] : end_;
   insert_at(pos, entry);
@@ -410,7 +427,7 @@ bool VariableArea::remove(std::string_view name) {
   shift_tail(pos, -static_cast<std::int64_t>(s));
   for (auto& b : exposed_end_) if (b >= pos) b -= s;
   cache_count_ = 0;
-  touch();
+  touch_at(e);
   return true;
 }
 
@@ -422,10 +439,11 @@ void VariableArea::store_unbound(std::string_view name) {
 // --- scope levels ---
 
 void VariableArea::open_level() {
+  marks_.push_back({generation_, true});
   level_start_.push_back(end_);
   exposed_end_.push_back(end_);
   cache_count_ = 0;
-  touch();
+  touch_at(end_);
   global_stores_ = false;
 }
 
@@ -438,7 +456,10 @@ void VariableArea::close_level() {
   level_start_.pop_back();
   exposed_end_.pop_back();
   cache_count_ = 0;
-  touch();
+  const LevelMark mark = marks_.back();
+  marks_.pop_back();
+  if (mark.clean) generation_ = mark.generation;
+  else touch_at(start);
 }
 
 void VariableArea::make_global(std::string_view name, bool prefix) {
@@ -563,6 +584,7 @@ void VariableArea::area_full() {
   system_end_ = std::min(system_end_, p);
   level_start_.assign(1, p);
   exposed_end_.assign(1, p);
+  marks_.clear();
   cache_count_ = 0;
   touch();
   global_stores_ = false;

@@ -84,6 +84,8 @@ class VariableArea {
   // removed entries, size or type changes, references rewritten, levels opened, closed or
   // replaced, .global and .export moves. Code that edits entries through data() in any of
   // these ways must call touch().
+  // Closing a .call level whose run changed nothing below its slice brings back the
+  // generation of its opening, so the caller's slots stay good across the call.
   std::uint64_t generation() const { return generation_; }
   void touch();
 
@@ -247,6 +249,8 @@ class VariableArea {
   void release_blocks(std::uint32_t entry);
   void release_range(std::uint32_t from, std::uint32_t to);
   [[noreturn]] void area_full();
+  // touch() for a change at pos: levels whose slice starts after pos lose their clean mark.
+  void touch_at(std::uint32_t pos);
 
   std::vector<std::uint8_t> bytes_;
   std::uint32_t end_ = 0;
@@ -258,6 +262,13 @@ class VariableArea {
   std::array<std::uint32_t, 24> system_pos_{};
   bool global_stores_ = false;
   std::uint64_t generation_ = 0;
+  // Per level above 0: the generation before it was opened, and whether everything before
+  // its slice is as it was then.
+  struct LevelMark {
+    std::uint64_t generation;
+    bool clean;
+  };
+  std::vector<LevelMark> marks_;
 };
 
 // Reads a variable name at pos: a letter, `$` or `_` then letters, digits, `_` (and `$`

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "lang/value/eval_hooks.h"
 #include "lang/value/value.h"
 
 namespace telun::lang {
@@ -39,8 +40,10 @@ const std::array<BuiltinEntry, kBuiltinCount>& builtin_table();
 // exp entries are never found.
 std::optional<BuiltinId> find_builtin(std::string_view name);
 
-// The implementation of a function, filled by the family that serves it (null: none yet).
+// The implementation of a function, filled by the family that serves it (null: none yet),
+// and its 64-bit form (null: none).
 BuiltinImpl builtin_impl(BuiltinId id);
-void set_builtin_impl(BuiltinId id, BuiltinImpl impl);
+const FastBuiltin* builtin_fast(BuiltinId id);
+void set_builtin_impl(BuiltinId id, BuiltinImpl impl, const FastBuiltin* fast = nullptr);
 
 }  // namespace telun::lang

@@ -32,6 +32,18 @@ std::optional<Value> call_builtin(std::string_view name, ArgumentReader& reader)
   return result;
 }
 
-void install_builtins(EvalHooks& hooks) { hooks.builtin = &call_builtin; }
+namespace {
+
+const FastBuiltin* fast_builtin_named(std::string_view name) {
+  const std::optional<BuiltinId> id = find_builtin(name);
+  return id && builtin_impl(*id) ? builtin_fast(*id) : nullptr;
+}
+
+}  // namespace
+
+void install_builtins(EvalHooks& hooks) {
+  hooks.builtin = &call_builtin;
+  hooks.fast_builtin = &fast_builtin_named;
+}
 
 }  // namespace telun::lang

@@ -456,7 +456,13 @@ Outcome stmt_return(Interpreter& in, Statement& st) {
       raise_error(kErrNoValueWanted);
     }
     ++st.pos;
-    Value v = eval_value(st.text, st.pos, stop_at_paren);
+    Value v;
+    if (st.prepared) {
+      if (!*st.prepared) *st.prepared = prepare_value(st.text, st.pos, stop_at_paren);
+      v = eval_value(*st.prepared, st.pos);
+    } else {
+      v = eval_value(st.text, st.pos, stop_at_paren);
+    }
     return leave_frame(in, false, std::move(v), true);
   }
   return leave_frame(in, false, std::nullopt, false);

@@ -13,7 +13,8 @@ namespace {
 template <bool Invert>
 PlanStep* step_if(Interpreter& in, PlanStep& step) {
   bool holds;
-  if (!run_quick_condition(step.quick, in.vars, holds)) return in.step_command(step);
+  if (!run_quick_condition(step.quick, in.vars, holds) && !run_fast_condition(*step.prepared, holds))
+    return in.step_command(step);
   if (holds != Invert) return in.step_rest(step);
   return step.branch ? in.step_branch(step) : in.step_line_done(step);
 }
@@ -48,7 +49,8 @@ __attribute__((noinline)) bool open_loop(Interpreter& in, std::size_t index, int
 // its .end_do is known.
 PlanStep* step_do(Interpreter& in, PlanStep& step) {
   bool holds;
-  if (!run_quick_condition(step.quick, in.vars, holds)) return in.step_command(step);
+  if (!run_quick_condition(step.quick, in.vars, holds) && !run_fast_condition(*step.prepared, holds))
+    return in.step_command(step);
   const std::size_t index = step.index;
   RunLine& line = *step.line;
   if (!holds && line.match < 0) return in.step_command(step);

@@ -65,7 +65,7 @@ void enter_functions(std::span<const FunctionEntry> functions) {
       found = true;
       const auto id = static_cast<BuiltinId>(i);
       if (builtin_impl(id) && builtin_impl(id) != f.impl) conflict("function " + std::string(f.name));
-      else set_builtin_impl(id, f.impl);
+      else set_builtin_impl(id, f.impl, f.fast);
     }
     if (!found) conflict("function " + std::string(f.name) + " (not in the function table)");
   }

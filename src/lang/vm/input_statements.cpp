@@ -41,7 +41,8 @@ Outcome stmt_setn(Interpreter&, Statement& st) { return run_assignment(st, false
 Outcome stmt_sets(Interpreter&, Statement& st) { return run_assignment(st, true); }
 
 PlanStep* step_setn(Interpreter& in, PlanStep& step) {
-  return run_quick_assignment(step.quick, in.vars) ? in.step_next(step) : in.step_command(step);
+  if (run_quick_assignment(step.quick, in.vars) || assign_fast(*step.prepared)) return in.step_next(step);
+  return in.step_command(step);
 }
 
 void plan_setn(Interpreter&, const Statement& st, Outcome o, PlanStep& step) {

@@ -668,6 +668,8 @@ void Interpreter::run_nested(const std::function<void()>& enter) {
   const std::size_t saved_next = level().next_line;
   const std::size_t saved_levels = levels.size();
   const auto restore = [&] {
+    // The nested loop's buffer serves the next nested loop when nothing else holds it.
+    if (buffer_.use_count() == 1 && spare_buffers_.size() < kSpareBuffers) spare_buffers_.push_back(std::move(buffer_));
     buffer_ = held;
     cur_index_ = saved_index;
     cur_line_ = saved_index < program().line_count() ? &program().line(saved_index) : nullptr;
@@ -679,7 +681,13 @@ void Interpreter::run_nested(const std::function<void()>& enter) {
     after_statement_ = false;
     at_head_ = false;
   };
-  buffer_ = std::make_shared<std::string>();
+  if (spare_buffers_.empty()) {
+    buffer_ = std::make_shared<std::string>();
+  } else {
+    buffer_ = std::move(spare_buffers_.back());
+    spare_buffers_.pop_back();
+    buffer_->clear();
+  }
   const std::size_t depth = calls.size();
   try {
     enter();

@@ -222,6 +222,8 @@ class Interpreter {
   // The current line when joined or substituted; a nested statement loop gets a buffer of
   // its own so that the caller's statement text stays valid.
   std::shared_ptr<std::string> buffer_ = std::make_shared<std::string>();
+  static constexpr std::size_t kSpareBuffers = 4;
+  std::vector<std::shared_ptr<std::string>> spare_buffers_;  // of nested loops that ended
   bool cur_original_ = true;    // cur_text_ is the program line as stored (cache usable)
   std::size_t pos_ = 0;
   bool exhausted_ = true;

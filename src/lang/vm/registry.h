@@ -68,6 +68,7 @@ struct StateVariableEntry {
 struct FunctionEntry {
   std::string_view name;
   BuiltinImpl impl;
+  const FastBuiltin* fast = nullptr;  // its 64-bit form, if it has one
 };
 
 struct Tables {

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes random TELUN programs of loops, conditions and number assignments (seeded, so the
-same programs every run): prog00.cmd, prog01.cmd, ... in the current folder, with the files
-they include (progNN_K.inc). Conditional sections test only what the compiler decides the
-same way (names never defined, constant conditions), so that the source and the compiled
-forms hold the same lines."""
+"""Writes random TELUN programs of loops, conditions, number assignments, built-ins and
+subroutine calls in expressions (seeded, so the same programs every run): prog00.cmd,
+prog01.cmd, ... in the current folder, with the files they include (progNN_K.inc).
+Conditional sections test only what the compiler decides the same way (names never defined,
+constant conditions), so that the source and the compiled forms hold the same lines."""
 import random
 import sys
 
@@ -21,9 +21,22 @@ def operand(r):
         return r.choice(["0.5", "1.25", "-0.75"])
     if choice < 0.83:
         return r.choice(["4611686018427387904", "9223372036854775", "99999999999999999"])
-    if choice < 0.9:
+    if choice < 0.87:
         return r.choice(ELEMENTS)
+    if choice < 0.93:
+        return builtin(r)
+    if choice < 0.95:
+        # A subroutine call inside a longer expression, its argument computed.
+        return f"ztwo({r.choice(NUMBERS)} {r.choice('+-*')} {r.choice(NUMBERS + ['2'])})"
     return r.choice(NUMBERS + ["i1", "i2"])
+
+
+def builtin(r):
+    # Built-ins over numbers, nested in one another and around subroutine calls.
+    a, b = r.choice(NUMBERS), r.choice(NUMBERS + ["i1", "0", "-3", "1.5"])
+    return r.choice([f"zb({a}, {b})", f"zb({a} * 7, 3)", f"dv({a}, {b})", f"abs({a} - {b})", f"sgn({a})",
+                     f"zb(abs({a}) + 1, 4)", f"zb(zthree({a}, {b}), 5)", f"ztwo(zb({a}, 3))",
+                     f"de(72000 + zb(abs({a}), 300))", f"strl(\"ab\" + {a})"])
 
 
 def expression(r):
@@ -88,6 +101,13 @@ def line(r):
     if kind < 0.1:
         # A subroutine run from a command's expression.
         return r.choice([f'.sets t = "z" + ztwo({r.choice(NUMBERS)})', f'.write 1 "w=" + ztwo({r.choice(NUMBERS)})'])
+    if kind < 0.14:
+        # Subroutines whose run moves the caller's variables (a global text grows), read
+        # again after the call in the same statement and the next.
+        v, u = r.choice(NUMBERS), r.choice(NUMBERS)
+        return r.choice([f".setn {v} = zgrow({u}) + {u} + zb({v}, 4)", f".if(zgrow({u}) > {v}) .inc {u}",
+                         f'.write 1 "g=" + gs + " " + zthree({v}, {u}) + " " + {v}',
+                         f".setn {v} = zthree({u}, zthree({v}, 2)) - {u}"])
     if kind < 0.55:
         return simple(r)
     if kind < 0.75:
@@ -135,6 +155,7 @@ def program(r, includes):
     out = [".open 1 out.txt"] + [f".setn {v} = {r.randint(-3, 5)}" for v in NUMBERS + ["i1", "i2", "i3"]]
     out += [f".setn e{{{k}}} = {r.randint(-3, 5)}" for k in (1, 2, 3)]
     out.append('.sets t = ""')
+    out += ['.sets gs = "g"', ".global gs"]
     # Included files, each a few lines; one is included from inside another.
     for k, name in enumerate(includes):
         if k == 0:
@@ -151,7 +172,11 @@ def program(r, includes):
     # The subroutines the lines call: one by .gosub, one from expressions with a value back.
     out += [".bump:", ".inc c", ".if(c > 50) .setn c = 0", ".return"]
     out += [".ztwo: (v)", ".setn w = v * 2", ".setn z = 0", ".zl:", ".inc z", ".if(z < 3) .goto zl",
-            ".if(w > 1000) .setn w = 7", ".return(w)"]
+            ".if(w > 1000) .setn w = 7", ".return(w)", ".end_call"]
+    out += [".zthree: (x, y)", ".if(y = 0) .return(x)", ".return(zb(x, y) + x * 3)", ".end_call"]
+    out += [".zgrow: (v)", '.if(strl(gs) > 60) .sets gs = "g"', '.sets gs = gs + "ab"',
+            ".return(zb(v, 5) + strl(gs))",
+            ".end_call"]
     return "\n".join(out) + "\n"
 
 

@@ -48,6 +48,13 @@ TEST_P(Conditions, FoldingIgnoresCaseAndAccents) {
   EXPECT_TRUE(equal_folded(word, plain, true));
   EXPECT_FALSE(equal_folded(word, plain, false));
   EXPECT_TRUE(equal_folded(word, os::utf8_to_internal("šťASTNÝ"), false));
+  // Trailing blanks of either side do not count, inner ones and wide characters do.
+  const std::string wide = std::string("a\x02\xFD") + '\x01' + '\x04';  // a, then U+0401
+  const struct { std::string a, b; bool equal; } cases[] = {
+      {"ab  ", "AB", true}, {"ab", "AB   ", true}, {"", "  ", true}, {"a b", "ab", false}, {"a ", "a x", false},
+      {"ab", "abc", false}, {wide, "A" + wide.substr(1), true}, {wide + " ", "a", false}, {wide, wide + "  ", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(equal_folded(c.a, c.b, true), c.equal) << c.a << " ~~ " << c.b;
 }
 
 TEST_P(Conditions, ErrorsAndParentheses) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "lang/value/date_time_value.h"
@@ -66,6 +67,41 @@ TEST_P(Variables, StringStoresThroughASlotMatchStoresThroughTheName) {
     if (fits) {
       EXPECT_EQ(area.generation(), before) << text.size();
     }
+  }
+}
+
+// A caller's slot stays good across a call level that changed nothing before its own slice,
+// and goes stale when the call moved the caller's entries (a global text grew, a global was
+// made, a caller's variable was removed).
+TEST_P(Variables, CallerSlotsAcrossACallLevel) {
+  const struct {
+    const char* what;
+    std::function<void(VariableArea&)> in_call;
+    bool kept;
+  } cases[] = {
+      {"locals only", [](VariableArea& a) { a.store_number("p", Num::integer(1)); a.store_string("q", "abc"); }, true},
+      {"a global number changed in place", [](VariableArea& a) { a.store_number("g", Num::integer(9)); }, true},
+      {"a global text grew", [](VariableArea& a) { a.store_string("t", std::string(40, 'x')); }, false},
+      {"a local made global", [](VariableArea& a) { a.store_number("p", Num::integer(1)); a.make_global("p", false); }, false},
+  };
+  for (const auto& c : cases) {
+    VariableArea& area = variables();
+    area.reset();
+    area.store_string("t", "ab");
+    area.store_number("g", Num::integer(2));
+    area.make_global("t", false);
+    area.make_global("g", false);
+    area.store_number("x", Num::integer(5));
+    VarSlot slot;
+    ASSERT_TRUE(area.find("x", slot).found);
+    area.open_level();
+    c.in_call(area);
+    area.close_level();
+    EXPECT_EQ(slot.generation == area.generation(), c.kept) << c.what;
+    const Lookup x = area.find("x", slot);
+    ASSERT_TRUE(x.found) << c.what;
+    EXPECT_EQ(number_text(area.number_at(x.value)), "5") << c.what;
+    EXPECT_EQ(x.value, area.find_plain("x").value) << c.what;
   }
 }
 
