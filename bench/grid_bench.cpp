@@ -29,7 +29,7 @@ const std::string& table_path() {
   static const std::string path = [] {
     char pattern[] = "/tmp/telun_grid_bench_XXXXXX";
     const std::string p = std::string(::mkdtemp(pattern)) + "/zak.rda";
-    const Structure s = parse_rdf("40 3\njmeno 2 1 0 20 32 20 32\nmesto 2 11 0 10 32 10 32\ncastka 4 16 200 4 32 9 32\n$\n");
+    const Structure s = parse_rdf("40 3\njmeno 2 2 0 20 32 20 32\nmesto 2 12 0 10 32 10 32\ncastka 4 17 200 4 32 9 32\n$\n");
     auto t = TableFile::create(p, s, {.buffer_size = 1 << 20});
     std::vector<std::uint8_t> r(t->record_length(), 0);
     std::uint32_t x = 12345;

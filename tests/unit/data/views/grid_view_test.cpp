@@ -18,10 +18,10 @@ namespace {
 
 constexpr const char* kRdf =
     "30 4\n"
-    "jmeno 2 1 0 12 32 12 32\n"
-    "mesto 2 7 0 10 32 10 32\n"
-    "castka 4 12 200 4 32 9 32\n"
-    "datum 10 14 0 4 32 10 32\n"
+    "jmeno 2 2 0 12 32 12 32\n"
+    "mesto 2 8 0 10 32 10 32\n"
+    "castka 4 13 200 4 32 9 32\n"
+    "datum 10 15 0 4 32 10 32\n"
     "$\n";
 
 struct Row {
@@ -47,7 +47,7 @@ class GridViewTest : public ::testing::Test {
       set_number(s.field(2), rec.data(), t->record_length(), Scaled{r.amount, 2});
       t->append(rec.data());
     }
-    t->set_deleted(4, true);
+    t->set_deleted(5, true);
     t->close();
     table_ = &open_table("gridtest", path_, OpenMode::read_write, "", 0);
   }
@@ -188,7 +188,7 @@ TEST_F(GridViewTest, LayoutRoundTrip) {
 
 TEST_F(GridViewTest, TypedCellsCheckedByType) {
   const Structure s = parse_rdf(
-      "20 5\nnazev 2 1 0 6 32 6 32\nsuma 4 4 200 4 32 9 32\npocet 5 6 0 2 32 5 32\nden 10 8 0 4 32 10 32\n"
+      "20 5\nnazev 2 2 0 6 32 6 32\nsuma 4 5 200 4 32 9 32\npocet 5 7 0 2 32 5 32\nden 10 8 0 4 32 10 32\n"
       "mes 3 10 0 2 32 7 32\n$\n");
   struct Case {
     int field;
