@@ -53,6 +53,11 @@ std::string fitted(std::string text, int width, bool right) {
   return right ? std::string(w - text.size(), ' ') + text : text + std::string(w - text.size(), ' ');
 }
 
+std::string trimmed_right(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 void put(int row, int col, const std::string& text, std::uint16_t attribute) {
   screen::write_text(row, col, reinterpret_cast<const unsigned char*>(text.data()), text.size(), attribute, 0,
                      screen::kModeKeepPosition);
@@ -295,11 +300,14 @@ std::optional<std::string> GridSession::ask_line(const std::string& prompt, cons
   const int width = std::max(1, inner_cols_ - col);
   std::string buffer = preset.substr(0, static_cast<std::size_t>(length));
   buffer.resize(static_cast<std::size_t>(length), ' ');
-  const ui::FieldResult r = ui::edit_field(inner_rows_ - 1, col, buffer, length, 0, -2, attr_edit_, width);
+  // As in a cell, a typed character replaces the offered text; Enter takes it as it is.
+  put(inner_rows_ - 1, col, fitted(buffer, width, false), attr_edit_);
+  const auto first = lang::read_key();
+  if (!first || input::code_of(*first) == input::kEscape) return std::nullopt;
+  if (input::code_of(*first) == input::kEnter) return trimmed_right(preset);
+  const ui::FieldResult r = ui::edit_field(inner_rows_ - 1, col, buffer, length, static_cast<int>(*first), -2, attr_edit_, width);
   if (r.length < 0) return std::nullopt;
-  std::string out = buffer.substr(0, static_cast<std::size_t>(r.length));
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
+  return trimmed_right(buffer.substr(0, static_cast<std::size_t>(r.length)));
 }
 
 // ---- moving ----

@@ -9,6 +9,7 @@
 #include "data/views/grid_session.h"
 #include "platform/host.h"
 #include "platform/os/text.h"
+#include "screen/screen.h"
 #include "shell/run_error.h"
 #include "ui/choice_list.h"
 #include "ui/dialogs.h"
@@ -27,6 +28,14 @@ std::string trimmed(std::string s) {
 }
 
 std::string scaled(std::int64_t v, int decimals) { return scaled_text(Scaled{v, decimals}); }
+
+// A list's header: as high as its items need, at most the screen.
+ui::ChoiceHeader list_header(std::string title, std::size_t items) {
+  ui::ChoiceHeader h;
+  h.title = std::move(title);
+  h.height = static_cast<int>(std::min<std::size_t>(items + 2, static_cast<std::size_t>(screen::screen().rows)));
+  return h;
+}
 
 }  // namespace
 
@@ -84,9 +93,7 @@ void GridSession::show_column_info() {
 void GridSession::open_menu() {
   const std::vector<GridMenuItem> items = parse_grid_menu(grid_menu_text());
   if (items.empty()) return;
-  ui::ChoiceHeader h;
-  h.title = "GRD";
-  h.search = false;
+  ui::ChoiceHeader h = list_header("GRD", items.size());
   int current = 1;
   while (current <= static_cast<int>(items.size()) && items[static_cast<std::size_t>(current) - 1].code == 0) ++current;
   h.current = current;
@@ -160,8 +167,7 @@ void GridSession::menu_command(int code) {
     case 306: {
       if (!c) return;
       const std::vector<std::string> values = view_->distinct_values(column, 5000);
-      ui::ChoiceHeader h;
-      h.title = text(TextTable::prompts, prompt::kPickValue);
+      ui::ChoiceHeader h = list_header(text(TextTable::prompts, prompt::kPickValue), values.size());
       h.hint = text(TextTable::prompts, prompt::kEscNothing);
       h.search = true;
       const ui::ChoiceResult r = ui::choose_from_list(h, static_cast<int>(values.size()), [&values](int i) {
@@ -213,8 +219,7 @@ void GridSession::menu_command(int code) {
       return;
     case 109: {
       const std::vector<int> visible = view_->visible_columns();
-      ui::ChoiceHeader h;
-      h.title = text(TextTable::prompts, prompt::kHideColumns);
+      ui::ChoiceHeader h = list_header(text(TextTable::prompts, prompt::kHideColumns), visible.size());
       h.marking = true;
       const ui::ChoiceResult r = ui::choose_from_list(h, static_cast<int>(visible.size()), [&](int i) {
         return columns[static_cast<std::size_t>(visible[static_cast<std::size_t>(i)])].title;
@@ -238,8 +243,7 @@ void GridSession::menu_command(int code) {
         tell(title::kInsertColumn, text(TextTable::messages, msg::kNoHidden), 2);
         return;
       }
-      ui::ChoiceHeader h;
-      h.title = text(TextTable::titles, title::kInsertColumn);
+      ui::ChoiceHeader h = list_header(text(TextTable::titles, title::kInsertColumn), hidden.size());
       const ui::ChoiceResult r = ui::choose_from_list(h, static_cast<int>(hidden.size()), [&](int i) {
         return columns[static_cast<std::size_t>(hidden[static_cast<std::size_t>(i)])].title;
       });

@@ -32,22 +32,23 @@ struct Binding {
 };
 
 // Arrows, pages, Home and End move as in a spreadsheet; Enter and F2 edit the cell, Ins
-// adds a record and Del deletes (or restores) one as a file manager does; F10 opens the menu.
+// adds a record and Del deletes (or restores) one as a file manager does; F11 or Shift+F10
+// opens the menu (F9, F10, Ctrl+W and Ctrl+A are the run time's own global keys).
 constexpr Binding kNone[] = {
     {"NA", kActUp},        {"DO", kActDown},        {"VL", kActLeft},      {"VP", kActRight},
     {"SN", kActPageUp},    {"SD", kActPageDown},    {"ZA", kActFirstColumn}, {"KO", kActLastColumn},
     {"TAB", kActRight},    {"CR", kActEdit},        {"F2", kActEdit},      {"IN", kActAppend},
-    {"DE", kActDelete},    {"F8", kActDelete},      {"F0", kActMenu},      {"F9", kActMenu},
+    {"DE", kActDelete},    {"F8", kActDelete},      {"FA", kActMenu},
     {"F1", kActInfo},      {"ESC", kActQuit},       {"F3", 202},           {"F4", 303},
     {"F5", 306},           {"F6", 204},             {"F7", 301},
 };
 constexpr Binding kShift[] = {
-    {"STB", kActLeft}, {"SF3", 203}, {"SF7", 102}, {"SF6", 205}, {"SF5", 307}, {"SF4", 302},
+    {"STB", kActLeft}, {"SF0", kActMenu}, {"SF3", 203}, {"SF7", 102}, {"SF6", 205}, {"SF5", 307}, {"SF4", 302},
 };
 constexpr Binding kCtrl[] = {
     {"CZA", kActFirstRow}, {"CKO", kActLastRow}, {"CSN", kActFirstRow}, {"CSD", kActLastRow},
     {"CVL", kActFirstColumn}, {"CVP", kActLastColumn}, {"CCS", 111}, {"CCP", 106}, {"CCF", 303},
-    {"CCZ", kActUndo},     {"CCW", kActWrite},    {"CCR", 103},     {"CCK", 104},
+    {"CCZ", kActUndo},     {"CXR", kActWrite},    {"CCR", 103},     {"CCK", 104},
 };
 constexpr Binding kAlt[] = {
     {"AAS", 202}, {"AAD", 203}, {"AAH", 204}, {"AAI", 205}, {"AAR", 201}, {"AAX", 102}, {"AAN", 108},

@@ -1,37 +1,31 @@
-// grid_module.cpp — `%grd` and the browser's key statements opened for the statement machine.
+// grid_module.cpp — `%grd` for the module runner, and the browser's key statements.
 #include "data/views/grid_module.h"
 
+#include "data/modules/module_runner.h"
 #include "data/views/grid_browser.h"
 #include "data/views/grid_keys.h"
-#include "lang/compile/keywords.h"
-#include "lang/vm/dispatch.h"
-#include "lang/vm/interpreter.h"
-#include "lang/vm/registry.h"
+#include "platform/os/text.h"
 
 namespace telun::data::views {
 namespace {
 
-// The module's parameter lines: the text lines after the call up to the line of `%`.
-std::vector<std::string> parameter_lines(lang::Interpreter& it) {
+constexpr int kGridModuleCode = 34;
+
+// The option line, the table-and-layout line and, when the options ask for it, the heading.
+void grid_module(modules::ModuleCall& call) {
   std::vector<std::string> lines;
-  lang::ProgramLevel& level = it.level();
-  lang::Program& program = it.program();
-  while (program.has_line(level.next_line)) {
-    const lang::TokenisedLine& l = program.line(level.next_line).line;
-    ++level.next_line;
-    if (l.kind == lang::LineKind::command && l.cls == 0 && l.code == lang::kPercentLine) break;
-    lines.push_back(l.kind == lang::LineKind::empty ? std::string() : l.args);
-  }
-  return lines;
+  const auto options = call.params.next_text(os::utf8_to_internal("Volby GRD? "));
+  if (!options) return;
+  lines.push_back(*options);
+  const auto target = call.params.next_text(os::utf8_to_internal("Tabulka, formulář? "));
+  if (!target || target->find_first_not_of(' ') == std::string::npos) return;
+  lines.push_back(*target);
+  if (parse_grid_options(lines[0]).wants_heading())
+    if (const auto heading = call.params.next_text(os::utf8_to_internal("Nadpis? "))) lines.push_back(*heading);
+  run_grid(grid_call_of(lines));
 }
 
-lang::Outcome stmt_grd(lang::Interpreter& it, lang::Statement&) {
-  run_grid(grid_call_of(parameter_lines(it)));
-  return lang::Outcome::next;
-}
-
-constexpr lang::StatementEntry kStatements[] = {{lang::Kw::call_grd, stmt_grd}};
-const lang::Tables kGridModuleTables{.statements = kStatements};
+constexpr modules::ModuleEntry kModules[] = {{kGridModuleCode, grid_module}};
 
 }  // namespace
 
@@ -45,7 +39,7 @@ GridCall grid_call_of(const std::vector<std::string>& lines) {
 
 void open_grid_browser() {
   register_grid_key_statements();
-  lang::open_tables(kGridModuleTables);
+  modules::register_modules(kModules);
 }
 
 }  // namespace telun::data::views

@@ -26,7 +26,7 @@ const std::vector<std::vector<const char*>>& builtin_tables() {
       {"Interní jméno: ", "Typ údaje: ", "Podmínka : ", "Třídění  : ", "Vzestupně", "Sestupně", "Šířka: ", "žádná"},
       {"= ", "obsahuje ", "jedna z ", "podmínka ", "ne "},
       {"Součet:", "Maximum:", "Minimum:", "Z toho vyhovuje:", "Celkový počet vět:", "Průměr:"},
-      {"Zadej hodnotu", "Vyberte hodnotu", "ESC nic", "F10 menu, Enter oprava, Ins nová, Del zruš, Esc konec",
+      {"Zadej hodnotu", "Vyberte hodnotu", "ESC nic", "F11 menu, Enter oprava, Ins nová, Del zruš, Esc konec",
        "Nový text nadpisu", "Nový název sloupce", "Počet pevných sloupců", "Vyberte skryté sloupce (Ins označit)",
        "Označ podřetězec a stiskni Enter", "Tiskárna (soubor)", "*", "Vyhovuje  %08d řádků",
        "Oprava: Enter zapsat, Esc zpět", "Zadej podmínku"},

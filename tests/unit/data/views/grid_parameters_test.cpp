@@ -89,7 +89,8 @@ TEST(GridKeys, DefaultsAndRebinding) {
   reset_grid_keys();
   const auto code = [](const char* m) { return *input::key_code_of(m); };
   EXPECT_EQ(grid_action(code("NA")), kActUp);
-  EXPECT_EQ(grid_action(code("F0")), kActMenu);
+  EXPECT_EQ(grid_action(code("FA")), kActMenu);
+  EXPECT_EQ(grid_action(code("F0")), kActNone);  // the run time's calculator
   EXPECT_EQ(grid_action(code("AAS")), 202);
   EXPECT_EQ(grid_action('x'), kActNone);
   EXPECT_EQ(bind_grid_keys(KeySet::alt, "S=0203, F2=info"), "");
