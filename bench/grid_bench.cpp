@@ -30,7 +30,8 @@ const std::string& table_path() {
     char pattern[] = "/tmp/telun_grid_bench_XXXXXX";
     const std::string p = std::string(::mkdtemp(pattern)) + "/zak.rda";
     const Structure s = parse_rdf("40 3\njmeno 2 2 0 20 32 20 32\nmesto 2 12 0 10 32 10 32\ncastka 4 17 200 4 32 9 32\n$\n");
-    auto t = TableFile::create(p, s, {.buffer_size = 1 << 20});
+    // As `_openw` makes a table while tables are shared: with a change map, so stations cache it.
+    auto t = TableFile::create(p, s, {.buffer_size = 1 << 20, .network = true, .change_map = true});
     std::vector<std::uint8_t> r(t->record_length(), 0);
     std::uint32_t x = 12345;
     for (int i = 1; i <= kRecords; ++i) {

@@ -28,6 +28,16 @@ std::string folded(std::string_view s) {
   return out;
 }
 
+// A text field's bytes without the blanks (and zeros) around them.
+std::string_view text_bytes(const Field& f, const std::uint8_t* record, std::uint32_t length) {
+  const auto at = static_cast<std::uint32_t>(f.byte_offset());
+  const std::uint32_t size = std::min<std::uint32_t>(field_bytes(f), length > at ? length - at : 0);
+  std::string_view cell(reinterpret_cast<const char*>(record) + at, size);
+  while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\0')) cell.remove_suffix(1);
+  while (!cell.empty() && cell.front() == ' ') cell.remove_prefix(1);
+  return cell;
+}
+
 // A sort key of one column: numbers as scaled integers, texts in their comparison form.
 struct SortColumn {
   Field field;
@@ -90,6 +100,7 @@ void GridView::refresh_count() {
     return;
   }
   // Records appended since the rows were built join at the end when they pass.
+  compile_tests();
   std::vector<std::uint8_t> record(table_.length());
   for (std::uint32_t n = count_ + 1; n <= count; ++n) {
     ++records_read_;
@@ -119,28 +130,72 @@ bool GridView::any_condition() const {
   return std::any_of(columns_.begin(), columns_.end(), [](const GridColumn& c) { return c.condition.active(); });
 }
 
-bool GridView::column_holds(const GridColumn& c, const std::uint8_t* record) const {
+void GridView::compile_tests() {
+  tests_.clear();
   const Structure& s = table_.file->structure();
   const std::uint32_t length = table_.length();
-  bool holds = false;
-  if (c.condition.kind == ColumnCondition::Kind::contains) {
-    const std::string cell = folded(cell_text(s, c.field, record, length));
-    for (const std::string& v : c.condition.values)
-      if (cell.find(folded(v)) != std::string::npos) holds = true;
-  } else {
-    const std::string cell = trimmed(cell_text(s, c.field, record, length));
-    for (const std::string& v : c.condition.values)
-      if (cell == trimmed(v)) holds = true;
+  for (const GridColumn& c : columns_) {
+    if (!c.condition.active()) continue;
+    ColumnTest t;
+    t.column = &c;
+    t.field = s.field(c.field);
+    const bool contains = c.condition.kind == ColumnCondition::Kind::contains;
+    const bool numeric = get_number(t.field, scratch_.data(), length).has_value() && t.field.type != kValueList;
+    if (is_text_type(t.field.type)) t.how = ColumnTest::How::text;
+    else if (numeric && !contains) t.how = ColumnTest::How::number;
+    for (const std::string& v : c.condition.values) {
+      if (t.how == ColumnTest::How::number) {
+        std::vector<std::uint8_t> probe(length, 0);
+        if (store_cell_text(s, c.field, probe.data(), length, v) != CellRefusal::none) continue;  // never equal
+        t.numbers.push_back(get_number(t.field, probe.data(), length)->value);
+      } else {
+        t.texts.push_back(contains ? folded(trimmed(v)) : trimmed(v));
+      }
+    }
+    tests_.push_back(std::move(t));
   }
-  return holds != c.condition.negated;
+}
+
+bool GridView::test_holds(const ColumnTest& t, const std::uint8_t* record) const {
+  const ColumnCondition& condition = t.column->condition;
+  const bool contains = condition.kind == ColumnCondition::Kind::contains;
+  bool holds = false;
+  switch (t.how) {
+    case ColumnTest::How::number: {
+      const auto v = get_number(t.field, record, table_.length());
+      holds = v && std::find(t.numbers.begin(), t.numbers.end(), v->value) != t.numbers.end();
+      break;
+    }
+    case ColumnTest::How::text: {
+      const std::string_view cell = text_bytes(t.field, record, table_.length());
+      if (contains) {
+        const std::string f = folded(cell);
+        for (const std::string& v : t.texts) holds = holds || f.find(v) != std::string::npos;
+      } else {
+        for (const std::string& v : t.texts) holds = holds || cell == v;
+      }
+      break;
+    }
+    case ColumnTest::How::cell: {
+      const std::string cell = trimmed(cell_text(table_.file->structure(), t.column->field, record, table_.length()));
+      for (const std::string& v : t.texts) holds = holds || (contains ? folded(cell).find(v) != std::string::npos : cell == v);
+      break;
+    }
+  }
+  return holds != condition.negated;
 }
 
 bool GridView::global_holds(const std::uint8_t* record) { return !global_ || global_->matches(record); }
 
 bool GridView::user_holds(const std::uint8_t* record) {
+  compile_tests();
+  return user_holds_compiled(record);
+}
+
+bool GridView::user_holds_compiled(const std::uint8_t* record) {
   bool holds = true;
-  for (const GridColumn& c : columns_)
-    if (c.condition.active() && !column_holds(c, record)) {
+  for (const ColumnTest& t : tests_)
+    if (!test_holds(t, record)) {
       holds = false;
       break;
     }
@@ -148,9 +203,10 @@ bool GridView::user_holds(const std::uint8_t* record) {
   return negated_ && any_condition() ? !holds : holds;
 }
 
-bool GridView::passes(const std::uint8_t* record) { return global_holds(record) && user_holds(record); }
+bool GridView::passes(const std::uint8_t* record) { return global_holds(record) && user_holds_compiled(record); }
 
 bool GridView::rebuild() {
+  compile_tests();
   table_.file->read_header();
   const std::uint32_t count = table_.file->count();
   std::vector<SortColumn> keys;
@@ -177,6 +233,8 @@ bool GridView::rebuild() {
   std::vector<std::uint32_t> rows;
   std::vector<std::int64_t> numbers;
   std::vector<std::string> texts;
+  std::string arena;                  // one text key: the texts one after another
+  std::vector<std::uint32_t> starts;
   std::vector<std::uint8_t> record(table_.length());
   const std::uint32_t length = table_.length();
   for (std::uint32_t n = 1; n <= count; ++n) {
@@ -190,19 +248,70 @@ bool GridView::rebuild() {
       if (k.numeric) {
         const auto v = get_number(k.field, record.data(), length);
         numbers.push_back(v ? v->value : 0);
+      } else if (keys.size() == 1) {
+        const std::string cell = is_text_type(k.field.type) ? std::string() : cell_text(structure(), k.index, record.data(), length);
+        const std::string_view text = is_text_type(k.field.type) ? text_bytes(k.field, record.data(), length) : cell;
+        starts.push_back(static_cast<std::uint32_t>(arena.size()));
+        arena.append(text);
       } else {
-        texts.push_back(czech_comparison_form(cell_text(structure(), k.index, record.data(), length)));
+        texts.push_back(czech_comparison_form(is_text_type(k.field.type) ? text_bytes(k.field, record.data(), length)
+                                                                           : cell_text(structure(), k.index, record.data(), length)));
       }
     }
   }
   if (rows.empty() && (global_ || any_condition())) return false;
-  if (!keys.empty()) {
+  if (keys.size() == 1 && keys[0].numeric) {
+    // One number: pairs of value and position, the position keeping equal values in order.
+    std::vector<std::pair<std::int64_t, std::uint32_t>> order(rows.size());
+    for (std::uint32_t i = 0; i < rows.size(); ++i) order[i] = {numbers[i], i};
+    if (keys[0].descending)
+      std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+      });
+    else
+      std::sort(order.begin(), order.end());
+    std::vector<std::uint32_t> sorted_rows(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) sorted_rows[i] = rows[order[i].second];
+    rows.swap(sorted_rows);
+  } else if (keys.size() == 1) {
+    // One text: compared past the start all of them share, by the next eight primary weights
+    // packed in a number; only equal numbers compare the texts themselves.
+    starts.push_back(static_cast<std::uint32_t>(arena.size()));
+    const auto text_of = [&](std::uint32_t i) {
+      return std::string_view(arena).substr(starts[i], starts[i + 1] - starts[i]);
+    };
+    std::size_t common = rows.empty() ? 0 : text_of(0).size();
+    for (std::uint32_t i = 1; i < rows.size() && common > 0; ++i) {
+      const std::string_view a = text_of(0), t = text_of(i);
+      std::size_t n = 0;
+      while (n < common && n < t.size() && t[n] == a[n]) ++n;
+      common = n;
+    }
+    // Letters and the digraph ch weigh alike in every text; a shared start ending in c may not.
+    while (common > 0 && (lang::fold_lower(static_cast<unsigned char>(arena[common - 1])) == 'c')) --common;
+    struct Item {
+      std::uint64_t head;
+      std::uint32_t index;
+    };
+    std::vector<Item> order(rows.size());
+    for (std::uint32_t i = 0; i < rows.size(); ++i) order[i] = {czech_primary_head(text_of(i).substr(common)), i};
+    const bool descending = keys[0].descending;
+    std::sort(order.begin(), order.end(), [&](const Item& a, const Item& b) {
+      int c = a.head < b.head ? -1 : a.head > b.head ? 1 : 0;
+      if (c == 0 && text_of(a.index) != text_of(b.index)) c = compare_czech(text_of(a.index), text_of(b.index));
+      if (c != 0) return descending ? c > 0 : c < 0;
+      return a.index < b.index;
+    });
+    std::vector<std::uint32_t> sorted_rows(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) sorted_rows[i] = rows[order[i].index];
+    rows.swap(sorted_rows);
+  } else if (!keys.empty()) {
     std::size_t numeric_keys = 0, text_keys = 0;
     std::vector<std::size_t> slot(keys.size());
     for (std::size_t k = 0; k < keys.size(); ++k) slot[k] = keys[k].numeric ? numeric_keys++ : text_keys++;
     std::vector<std::uint32_t> order(rows.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       for (std::size_t k = 0; k < keys.size(); ++k) {
         int c;
         if (keys[k].numeric) {
@@ -213,7 +322,7 @@ bool GridView::rebuild() {
         }
         if (c != 0) return keys[k].descending ? c > 0 : c < 0;
       }
-      return false;
+      return a < b;
     });
     std::vector<std::uint32_t> sorted_rows(rows.size());
     for (std::size_t i = 0; i < order.size(); ++i) sorted_rows[i] = rows[order[i]];

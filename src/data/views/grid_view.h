@@ -106,8 +106,19 @@ class GridView {
   int fixed = 0;                 // leading visible columns that do not scroll
 
  private:
+  // A column condition made ready for records: text fields compared as their bytes, numbers
+  // as their values, other fields as the cell's text.
+  struct ColumnTest {
+    const GridColumn* column = nullptr;
+    Field field;
+    enum class How { text, number, cell } how = How::cell;
+    std::vector<std::string> texts;      // trimmed (folded for `contains`)
+    std::vector<std::int64_t> numbers;   // at the field's decimal places
+  };
+  void compile_tests();
   bool passes(const std::uint8_t* record);
-  bool column_holds(const GridColumn& c, const std::uint8_t* record) const;
+  bool user_holds_compiled(const std::uint8_t* record);
+  bool test_holds(const ColumnTest& t, const std::uint8_t* record) const;
 
   OpenTable& table_;
   std::vector<GridColumn> columns_;
@@ -120,6 +131,7 @@ class GridView {
   std::vector<std::uint32_t> rows_;
   std::uint64_t records_read_ = 0;
   std::vector<std::uint8_t> scratch_;
+  std::vector<ColumnTest> tests_;
 };
 
 }  // namespace telun::data::views
