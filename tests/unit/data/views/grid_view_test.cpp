@@ -1,9 +1,11 @@
 // The view over a table: conditions, sorting, statistics, the layout file and typed cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
+#include "data/collation.h"
 #include "data/field_values.h"
 #include "data/rdf_parser.h"
 #include "data/table_file.h"
@@ -128,6 +130,45 @@ TEST_F(GridViewTest, SortingByRankAndDirection) {
   v.unsort_all();
   ASSERT_TRUE(v.rebuild());
   EXPECT_EQ(v.record_at(0), 1u);
+}
+
+// Texts sharing a start, with the digraph ch right after it, accents and letter case: the
+// packed keys of a one-column sort must give the order of the Czech comparison.
+TEST(GridViewSort, OneTextColumnInCzechOrder) {
+  char pattern[] = "/tmp/telun_grid_XXXXXX";
+  const std::string dir = ::mkdtemp(pattern);
+  const Structure s = parse_rdf("30 5\njmeno 2 2 0 20 32 20 32\n$\n");
+  const char* names[] = {"Novak Cyril", "Novak Chrudos", "Novak cyril", "Novak Hugo", "Novak Čeněk", "Novak",
+                         "Novák Adam", "Novak Ivo", "Novak Cyril", "Novak Ch", "Novak C", "Novak Cyrila"};
+  auto t = TableFile::create(dir + "/s.rda", s);
+  std::vector<std::string> want;
+  for (const char* n : names) {
+    std::vector<std::uint8_t> rec(t->record_length(), 0);
+    set_text(s.field(0), rec.data(), t->record_length(), os::utf8_to_internal(n));
+    t->append(rec.data());
+    want.push_back(os::utf8_to_internal(n));
+  }
+  t->close();
+  std::stable_sort(want.begin(), want.end(), [](const std::string& a, const std::string& b) { return compare_czech(a, b) < 0; });
+  OpenTable& table = open_table("gridsort", dir + "/s.rda", OpenMode::read, "", 0);
+  for (const int direction : {1, 2}) {
+    GridView v(table, GridView::default_columns(table.file->structure()), "", false);
+    v.sort_by(0, direction);
+    ASSERT_TRUE(v.rebuild());
+    std::vector<std::string> got;
+    std::vector<std::uint8_t> rec;
+    for (std::uint32_t r = 0; r < v.row_count(); ++r) {
+      v.read_row(r, rec);
+      got.push_back(cell_text(v.structure(), 0, rec.data(), table.length()));
+    }
+    std::vector<std::string> expected = want;
+    if (direction == 2) std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+      return compare_czech(a, b) > 0;
+    });
+    EXPECT_EQ(got, expected) << direction;
+  }
+  close_table("gridsort");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(GridViewTest, StatisticsAndDistinctValues) {
