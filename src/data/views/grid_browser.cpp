@@ -40,18 +40,7 @@ std::uint16_t swapped(std::uint16_t a) {
 
 bool printable(std::uint32_t key) { return (key >= 32 && key < 127) || (key >= 128 && key < 256); }
 
-bool numeric_field(const Field& f) {
-  return !is_text_type(f.type) && f.type != kValueList && f.type != kDate && f.type != kDate14 &&
-         f.type != kPeriod && f.type != kPeriod15 && f.type != kDateTime;
-}
-
-// The text fitted to `width` cells: numbers to the right, others to the left.
-std::string fitted(std::string text, int width, bool right) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  const auto w = static_cast<std::size_t>(std::max(0, width));
-  if (text.size() > w) return text.substr(0, w);
-  return right ? std::string(w - text.size(), ' ') + text : text + std::string(w - text.size(), ' ');
-}
+std::string fitted(std::string text, int width, bool right) { return fit_cell(std::move(text), width, right); }
 
 std::string trimmed_right(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -246,7 +235,7 @@ void GridSession::draw_row(int screen_row, std::uint32_t row) {
   for (const Placed& p : placed_columns()) {
     const GridColumn& c = view_->columns()[static_cast<std::size_t>(p.column)];
     const Field f = s.field(c.field);
-    const std::string cell = fitted(cell_text(s, c.field, record.data(), view_->table().length()), p.width, numeric_field(f));
+    const std::string cell = fitted(cell_text(s, c.field, record.data(), view_->table().length()), p.width, cell_right_aligned(f));
     const bool here = row == view_->row && p.column == current;
     put(screen_row, p.x, cell, here ? attr_current_ : attr_cells_);
   }

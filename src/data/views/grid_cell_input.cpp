@@ -1,6 +1,7 @@
 // grid_cell_input.cpp — typed cell values checked and stored by field type.
 #include "data/views/grid_cell_input.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "data/field_types.h"
@@ -110,6 +111,18 @@ const char* refusal_message(CellRefusal r) {
     case CellRefusal::none: break;
   }
   return "";
+}
+
+bool cell_right_aligned(const Field& f) {
+  return !is_text_type(f.type) && f.type != kValueList && f.type != kDate && f.type != kDate14 && f.type != kPeriod &&
+         f.type != kPeriod15 && f.type != kDateTime;
+}
+
+std::string fit_cell(std::string text, int width, bool right_aligned) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  const auto w = static_cast<std::size_t>(std::max(0, width));
+  if (text.size() > w) return text.substr(0, w);
+  return right_aligned ? std::string(w - text.size(), ' ') + text : text + std::string(w - text.size(), ' ');
 }
 
 bool cell_editable(const Field& f) {

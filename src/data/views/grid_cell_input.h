@@ -23,6 +23,12 @@ CellRefusal store_cell_text(const Structure& s, int field, std::uint8_t* record,
 // The cell's text as the grid shows it (value lists by their text).
 std::string cell_text(const Structure& s, int field, const std::uint8_t* record, std::uint32_t length);
 
+// Whether a cell's text stands at its right edge (numbers) or its left (texts, dates).
+bool cell_right_aligned(const Field& f);
+// The text fitted to `width` cells: trailing blanks dropped, cut, then padded on the left
+// (right-aligned) or the right.
+std::string fit_cell(std::string text, int width, bool right_aligned);
+
 // Whether a field can be edited in its cell.
 bool cell_editable(const Field& f);
 

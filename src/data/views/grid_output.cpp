@@ -18,17 +18,7 @@
 namespace telun::data::views {
 namespace {
 
-bool right_aligned(const Field& f) {
-  return !is_text_type(f.type) && f.type != kValueList && f.type != kDate && f.type != kDate14 && f.type != kPeriod &&
-         f.type != kPeriod15 && f.type != kDateTime;
-}
-
-std::string cell(std::string text, int width, bool right) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  const auto w = static_cast<std::size_t>(std::max(1, width));
-  if (text.size() > w) text.resize(w);
-  return right ? std::string(w - text.size(), ' ') + text : text + std::string(w - text.size(), ' ');
-}
+std::string cell(std::string text, int width, bool right) { return fit_cell(std::move(text), std::max(1, width), right); }
 
 std::string without_trailing_blanks(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -76,7 +66,7 @@ std::vector<std::string> GridSession::grid_lines(bool all_rows, bool with_sums) 
       const GridColumn& c = view_->columns()[static_cast<std::size_t>(visible[k])];
       const Field f = s.field(c.field);
       if (k) line += ' ';
-      line += cell(cell_text(s, c.field, record.data(), length), c.width, right_aligned(f));
+      line += cell(cell_text(s, c.field, record.data(), length), c.width, cell_right_aligned(f));
       if (with_sums && c.print_sum)
         if (const auto v = get_number(f, record.data(), length)) {
           any_sum = true;
