@@ -21,7 +21,9 @@ xdotool mousemove --window "$id" 300 200 click 1
 wait_run "$run"
 read -r key row0 col0 < <(tr -d '\r' < "$work/calib.txt")
 [ "$key" = 423 ] || { echo "the click gave key $key"; exit 1; }
-click_cell() { xdotool mousemove --window "$id" $((300 + ($2 - col0) * 8)) $((200 + ($1 - row0) * 16)) click "${3:-1}"; sleep 0.3; }
+# The run keeps one mouse position, read when the click's key is taken: each click waits until
+# the grid has taken the one before.
+click_cell() { xdotool mousemove --window "$id" $((300 + ($2 - col0) * 8)) $((200 + ($1 - row0) * 16)) click "${3:-1}"; sleep 1; }
 
 cp "$(dirname "$0")/../programs/data_grid/zak.rdf" "$work/"
 cat > "$work/grid.cmd" <<'PROG'
@@ -44,7 +46,7 @@ zak*
 PROG
 start 12 grid
 id=$(window_id 012)
-sleep 1
+sleep 2
 # The window's frame is row 0; the titles are row 1: jmeno at columns 2.., castka at 24...
 click_cell 1 26        # sorted by castka: Svoboda 5, Novak 120.5, Dvorak 999
 click_cell 4 4         # the third row (Dvorak) current

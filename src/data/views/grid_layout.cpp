@@ -6,6 +6,7 @@
 // one column line per column in their order. Texts are in double quotes with a quote doubled.
 #include "data/views/grid_layout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -222,11 +223,14 @@ bool parse_layout(const std::string& text, const Structure& s, GridLayout& out) 
     named[static_cast<std::size_t>(c.field)] = true;
     l.columns.push_back(std::move(c));
   }
+  const bool none_shown = std::none_of(l.columns.begin(), l.columns.end(), [](const GridColumn& c) { return !c.hidden; });
   for (GridColumn& c : GridView::default_columns(s))
     if (!named[static_cast<std::size_t>(c.field)]) {
-      c.hidden = true;
+      c.hidden = !none_shown;  // a layout that shows none of the table's fields shows them all
       l.columns.push_back(std::move(c));
     }
+  if (std::none_of(l.columns.begin(), l.columns.end(), [](const GridColumn& c) { return !c.hidden; }))
+    for (GridColumn& c : l.columns) c.hidden = false;
   out = std::move(l);
   return true;
 }

@@ -224,6 +224,11 @@ TEST_F(GridViewTest, LayoutRoundTrip) {
   EXPECT_EQ(partial.columns[0].name, "mesto");
   EXPECT_FALSE(partial.columns[0].hidden);
   EXPECT_TRUE(partial.columns[1].hidden);
+  ASSERT_TRUE(parse_layout("1,0000#,0000#,0000#,0000#,<00000>,<00000>,\"\",\"\")}\n{<000>,<000>,<000>,<000>,<000>,<00000>,<000>,<000>}\n"
+                           "nosuch,\"x\",5\nmesto,\"Town\",9,hl\n",
+                           s, partial));
+  EXPECT_EQ(std::count_if(partial.columns.begin(), partial.columns.end(), [](const GridColumn& c) { return !c.hidden; }), 3)
+      << "a layout that shows no column shows the fields it does not hide";
   EXPECT_FALSE(parse_layout("not a layout\n", s, partial));
 }
 
