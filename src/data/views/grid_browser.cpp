@@ -197,6 +197,14 @@ std::vector<GridSession::Placed> GridSession::placed_columns() const {
   return out;
 }
 
+int GridSession::cell_x(int index) const {
+  const std::vector<int> visible = view_->visible_columns();
+  if (index < 0 || index >= static_cast<int>(visible.size())) return 1;
+  for (const Placed& p : placed_columns())
+    if (p.column == visible[static_cast<std::size_t>(index)]) return p.x;
+  return 1;
+}
+
 void GridSession::keep_cursor_visible() {
   const std::uint32_t rows = shown_rows();
   if (rows == 0) view_->row = 0;
@@ -421,9 +429,7 @@ void GridSession::edit_cell(std::uint32_t first_key) {
   const int field_length = is_text_type(f.type) ? std::max(1, f.size) : std::max({c.width, 24, static_cast<int>(value.size())});
   std::string edit = value.substr(0, static_cast<std::size_t>(field_length));
   edit.resize(static_cast<std::size_t>(field_length), ' ');
-  int x = 1;
-  for (const Placed& p : placed_columns())
-    if (p.column == column) x = p.x;
+  const int x = cell_x(view_->column);
   const int screen_row = 1 + static_cast<int>(view_->row - view_->top);
   const int width = std::max(1, std::min(c.width, inner_cols_ - x));
   const ui::FieldResult r = ui::edit_field(screen_row, x, edit, field_length,

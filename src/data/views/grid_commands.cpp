@@ -4,9 +4,14 @@
 #include <cstdio>
 
 #include "data/field_types.h"
+#include "data/condition_builder.h"
 #include "data/field_values.h"
+#include "data/view_conditions.h"
 #include "data/views/grid_cell_input.h"
 #include "data/views/grid_session.h"
+#include "input/key_codes.h"
+#include "lang/vm/interactive.h"
+#include "lang/vm/run_error.h"
 #include "platform/host.h"
 #include "platform/os/text.h"
 #include "screen/screen.h"
@@ -38,6 +43,47 @@ ui::ChoiceHeader list_header(std::string title, std::size_t items) {
 }
 
 }  // namespace
+
+// The grid's columns for the condition builder: Left and Right (and Tab) move among the
+// visible columns on the current row; any other key goes back to the builder.
+class GridBuilderView : public BuilderView {
+ public:
+  explicit GridBuilderView(GridSession& session) : session_(session) {}
+  unsigned navigate(int& field) override {
+    for (;;) {
+      session_.draw();
+      const auto key = lang::read_key();
+      if (!key) return 0;
+      const unsigned code = input::code_of(*key);
+      GridView& v = session_.view();
+      if (code == input::kLeft || code == input::kShiftTab) v.column = std::max(0, v.column - 1);
+      else if (code == input::kRight || code == input::kTab) v.column = std::min(v.visible_count() - 1, v.column + 1);
+      else {
+        field = v.column;
+        return code;
+      }
+    }
+  }
+  BuilderField field(int index) override {
+    GridView& v = session_.view();
+    const std::vector<int> visible = v.visible_columns();
+    const GridColumn& c = v.columns()[static_cast<std::size_t>(visible[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(visible.size()) - 1))])];
+    const Field f = v.structure().field(c.field);
+    BuilderField out;
+    out.name = c.name;
+    out.type = f.type;
+    out.subtype = f.subtype;
+    out.row = 1 + static_cast<int>(v.row - v.top);
+    out.column = session_.cell_x(index);
+    out.width = c.width;
+    for (const auto& [code, text] : v.structure().value_list(c.field)) out.choices.push_back(text);
+    return out;
+  }
+  void refill() override {}
+
+ private:
+  GridSession& session_;
+};
 
 bool GridSession::apply_conditions(const std::vector<GridColumn>& previous_columns, const std::string& previous_user,
                                    bool previous_negated) {
@@ -177,12 +223,15 @@ void GridSession::menu_command(int code) {
       return;
     }
     case 307: {
-      const auto t = ask_line(text(TextTable::prompts, prompt::kConditionText), view_->user_condition(), 200);
-      if (!t) return;
+      // The condition builder over the grid's columns; its text becomes the user condition.
+      GridBuilderView fields(*this);
       try {
-        view_->set_user_condition(trimmed(*t));
+        ViewConditions conditions(view_->table());
+        conditions.set_user(view_->user_condition());
+        build_condition(fields, conditions);
+        view_->set_user_condition(conditions.user().text());
       } catch (const RunError& e) {
-        tell(title::kCondition, std::to_string(e.number) + " " + e.detail, 4);
+        tell(title::kCondition, std::to_string(e.number) + " " + lang::message_text(e.number) + " " + e.detail, 4);
         return;
       }
       apply_conditions(before, user_before, negated_before);

@@ -50,6 +50,9 @@ class GridSession {
   std::string& printer_file() { return printer_file_; }
   std::string& heading() { return layout_.heading; }
   void redraw_frame();
+  void draw();
+  // The cell (inside the window) where visible column `index` starts on the screen.
+  int cell_x(int index) const;
   bool save_layout();
   bool leave();  // 0400: asks about unsaved changes; true when the browser may end
   const GridCall& call() const { return call_; }
@@ -70,7 +73,6 @@ class GridSession {
   void open_table();
   void load_layout();
   void open_window();
-  void draw();
   void draw_row(int screen_row, std::uint32_t row);
   void draw_status();
   void keep_cursor_visible();

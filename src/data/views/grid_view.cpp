@@ -9,6 +9,7 @@
 #include "data/collation.h"
 #include "data/field_types.h"
 #include "data/field_values.h"
+#include "data/view_conditions.h"
 #include "data/views/grid_cell_input.h"
 #include "lang/value/letters.h"
 
@@ -52,7 +53,7 @@ GridView::GridView(OpenTable& table, std::vector<GridColumn> columns, const std:
     : table_(table), columns_(std::move(columns)), global_text_(global), hide_deleted_(hide_deleted) {
   scratch_.assign(table_.length(), 0);
   if (!global_text_.empty()) {
-    const std::string text = global_text_ + ")";
+    const std::string text = terminated_condition(global_text_);
     std::size_t pos = 0;
     global_ = std::make_unique<TableCondition>(table_, text, pos);
   }
@@ -118,7 +119,7 @@ void GridView::set_user_condition(const std::string& text) {
     user_text_.clear();
     return;
   }
-  const std::string source = text + ")";
+  const std::string source = terminated_condition(text);
   std::size_t pos = 0;
   auto compiled = std::make_unique<TableCondition>(table_, source, pos);
   user_ = std::move(compiled);
