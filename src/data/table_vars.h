@@ -67,6 +67,12 @@ void close_table(std::string_view name);
 void close_tables_from(int level);
 std::vector<OpenTable*> open_tables();
 
+// Writes `record` as record n (-1 the current one; 0 or past the count appends) under the
+// record lock, and makes it the buffer, the copy and the current record. False when another
+// station changed the record since it was read: nothing is written, the buffer then holds
+// the file's record, `$exstat` is 42.
+bool write_table_record(OpenTable& t, std::int64_t n, std::vector<std::uint8_t> record);
+
 // The record buffer into the field variables, and back (error 411 for a value that does
 // not fit, nothing changed then).
 void fields_to_variables(OpenTable& t);
