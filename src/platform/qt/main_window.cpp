@@ -340,6 +340,47 @@ void MainWindow::set_toolbar_layout(char layout) {
     const int command = b->command;
     QObject::connect(action, &QAction::triggered, [this, command] { perform_command(command); });
   }
+  add_tool_buttons();
+}
+
+void MainWindow::show_tool_buttons(const std::vector<ToolButton>& buttons) {
+  tool_buttons_ = buttons;
+  const char layout = layout_;
+  layout_ = 0;
+  set_toolbar_layout(layout);  // the toolbar's own buttons again, then these
+}
+
+// The buttons are framed faces drawn at the toolbar's icon size, the caption in the middle.
+void MainWindow::add_tool_buttons() {
+  if (tool_buttons_.empty()) return;
+  const QSize size = toolbar_->iconSize();
+  auto* gap = new QWidget(toolbar_);
+  gap->setFixedWidth(size.width() / 2);
+  toolbar_->addWidget(gap);
+  int n = 0;
+  for (const ToolButton& b : tool_buttons_) {
+    QPixmap face(size);
+    face.fill(QColor(0xE8, 0xEE, 0xF8));
+    {
+      QPainter p(&face);
+      p.setPen(QColor(0x1F, 0x3F, 0x7F));
+      p.drawRect(0, 0, size.width() - 1, size.height() - 1);
+      QFont font = p.font();
+      font.setBold(true);
+      font.setPixelSize(size.height() / 2);
+      p.setFont(font);
+      p.setPen(Qt::black);
+      p.drawText(face.rect(), Qt::AlignCenter, QString::fromStdString(b.caption));
+    }
+    QAction* action = toolbar_->addAction(QIcon(face), QString::fromStdString(b.caption));
+    action->setToolTip(QString::fromStdString(b.tooltip));
+    action->setObjectName(QString("tool%1").arg(++n));
+    const std::uint32_t key = b.key;
+    QObject::connect(action, &QAction::triggered, [this, key] {
+      shared_.push(key_event(key));
+      area_->setFocus();
+    });
+  }
 }
 
 void MainWindow::perform_command(int command) {
