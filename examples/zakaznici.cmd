@@ -1,5 +1,5 @@
 ﻿.; The customer table "zakaznici" edited in a record form: page with PgUp and PgDn, write
-.; with F2, a new customer with F9, delete or restore with F8, a condition with F7, Esc ends.
+.; with F2, a new customer with Alt+N, delete or restore with F8, a condition with F7, Esc ends.
 .; Start it alone with ./run.sh --drive C=$PWD/examples zakaznici 'C:\'.
 .okno(1,1,20,72,31,2,"Zákazníci",16)
 _openrw z, "C:\zakaznici.rda", "C:\zakaznici.rdf"

@@ -21,11 +21,12 @@ struct FormCommandInfo {
   std::string_view tooltip;   // UTF-8
   std::string_view caption;   // the button's face
   std::uint32_t key;          // what its button sends
-  std::string_view key_name;  // as the key line names it ("" not shown there)
 };
 
 // The fifteen commands in toolbar order.
 const std::vector<FormCommandInfo>& form_commands();
+// The line of the main keys under the items (UTF-8).
+std::string_view form_key_line();
 // The command a key gives in the form (none for the keys the items edit with).
 FormCommand command_of_key(std::uint32_t key);
 // The buttons for the desktop host's toolbar.

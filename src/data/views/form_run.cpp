@@ -191,6 +191,11 @@ void FormRun::new_record(bool keep_values) {
   fields_to_variables(t_);
   saved_ = t_.record;
   is_new_ = true;
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].editable) {
+      current_item_ = static_cast<int>(i);
+      break;
+    }
   changed_ = keep_values;
   pending_.clear();
   entered_item_ = -1;
@@ -395,13 +400,7 @@ void FormRun::draw() {
   screen::cmd_xyz(0, std::max(0, cols - static_cast<int>(status.size()) - 1), status);
   for (const Item& item : items_) draw_item(item);
   if (!option(fo::kNoButtons) && rows >= 3) {
-    std::string keys;
-    for (const FormCommandInfo& c : form_commands()) {
-      if (c.key_name.empty()) continue;
-      if (!keys.empty()) keys += "  ";
-      keys += std::string(c.key_name) + " " + std::string(c.tooltip);
-    }
-    screen::cmd_xyz(rows - 2, 0, internal(keys).substr(0, static_cast<std::size_t>(cols)));
+    screen::cmd_xyz(rows - 2, 0, internal(form_key_line()).substr(0, static_cast<std::size_t>(cols)));
   }
 }
 
@@ -543,6 +542,10 @@ FormOutcome FormRun::run() {
     }
   } buttons_off{buttons};
   while (!done_) {
+    if (lang::input_closed()) {  // the window closed: the form ends as it stands, writing nothing
+      outcome_.last_key = 27;
+      break;
+    }
     if (!items_.empty() && entered_item_ != current_item_) {
       entered_item_ = current_item_;
       const Item& item = items_[static_cast<std::size_t>(current_item_)];
@@ -550,11 +553,7 @@ FormOutcome FormRun::run() {
     }
     draw();
     const std::optional<std::uint32_t> key = edit_current();
-    if (!key) {  // the window closed: the form ends, nothing more is written
-      outcome_.last_key = 27;
-      break;
-    }
-    if (*key == 0) continue;
+    if (!key || *key == 0) continue;  // closed (seen above), or the same item again
     outcome_.last_key = *key;
     FormCommand c = command_of_key(*key);
     if (*key == kLeft) c = FormCommand::previous_item;

@@ -340,25 +340,24 @@ void MainWindow::set_toolbar_layout(char layout) {
     const int command = b->command;
     QObject::connect(action, &QAction::triggered, [this, command] { perform_command(command); });
   }
-  add_tool_buttons();
 }
 
+// The buttons sit in a row of their own under the toolbar: framed faces drawn at the
+// toolbar's icon size with the caption in the middle.
 void MainWindow::show_tool_buttons(const std::vector<ToolButton>& buttons) {
-  tool_buttons_ = buttons;
-  const char layout = layout_;
-  layout_ = 0;
-  set_toolbar_layout(layout);  // the toolbar's own buttons again, then these
-}
-
-// The buttons are framed faces drawn at the toolbar's icon size, the caption in the middle.
-void MainWindow::add_tool_buttons() {
-  if (tool_buttons_.empty()) return;
-  const QSize size = toolbar_->iconSize();
-  auto* gap = new QWidget(toolbar_);
-  gap->setFixedWidth(size.width() / 2);
-  toolbar_->addWidget(gap);
+  if (!tools_) {
+    addToolBarBreak();
+    tools_ = addToolBar("tools");
+    tools_->setMovable(false);
+    tools_->setFloatable(false);
+    tools_->setContextMenuPolicy(Qt::PreventContextMenu);
+  }
+  tools_->clear();
+  tools_->setIconSize(toolbar_->iconSize());
+  tools_->setVisible(!buttons.empty());
+  const QSize size = tools_->iconSize();
   int n = 0;
-  for (const ToolButton& b : tool_buttons_) {
+  for (const ToolButton& b : buttons) {
     QPixmap face(size);
     face.fill(QColor(0xE8, 0xEE, 0xF8));
     {
@@ -372,7 +371,7 @@ void MainWindow::add_tool_buttons() {
       p.setPen(Qt::black);
       p.drawText(face.rect(), Qt::AlignCenter, QString::fromStdString(b.caption));
     }
-    QAction* action = toolbar_->addAction(QIcon(face), QString::fromStdString(b.caption));
+    QAction* action = tools_->addAction(QIcon(face), QString::fromStdString(b.caption));
     action->setToolTip(QString::fromStdString(b.tooltip));
     action->setObjectName(QString("tool%1").arg(++n));
     const std::uint32_t key = b.key;

@@ -102,8 +102,7 @@ class MainWindow : public QMainWindow {
   CanvasArea* area_;
   QToolBar* toolbar_;
   char layout_ = 0;
-  std::vector<ToolButton> tool_buttons_;
-  void add_tool_buttons();
+  QToolBar* tools_ = nullptr;  // a screen's own buttons, in a row under the toolbar
   bool program_sized_ = false;
   int state_ = 1, previous_state_ = 1;
   QLabel* notice_ = nullptr;

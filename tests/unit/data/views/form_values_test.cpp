@@ -71,9 +71,12 @@ TEST(FormValues, TypedKeys) {
   };
   for (const Case& c : cases) {
     const char* r = check_typed_key(c.f, c.content);
-    if (!c.refusal) EXPECT_EQ(r, nullptr) << c.content;
-    else ASSERT_NE(r, nullptr) << c.content;
-    if (c.refusal && r) EXPECT_STREQ(r, c.refusal) << c.content;
+    if (!c.refusal) {
+      EXPECT_EQ(r, nullptr) << c.content;
+      continue;
+    }
+    ASSERT_NE(r, nullptr) << c.content;
+    EXPECT_STREQ(r, c.refusal) << c.content;
   }
 }
 
