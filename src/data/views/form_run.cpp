@@ -431,7 +431,7 @@ std::optional<std::uint32_t> FormRun::edit_current() {
   }
   const ui::FieldResult r =
       ui::edit_field(item.row, item.col, buffer, item.width, -1, -1, item.attribute, 0, options);
-  if (lang::input_closed()) return std::nullopt;
+  if (r.length < 0 && lang::input_closed()) return std::nullopt;
   if (r.length < 0) {  // Esc: the item as it was
     pending_.clear();
     return r.last_key;
