@@ -37,8 +37,7 @@ qd
 $
 _vst f
 _close z
-.xyz 18 2 "Zapsáno vět: " + $exstat + "  (Enter)"
-.asks key
+.remwin(-1)
 .exit
 .; A new customer gets the number after the last one.
 .novy:

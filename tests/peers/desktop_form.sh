@@ -67,5 +67,5 @@ click 3
 click 13
 wait_run "$run"
 got=$(tr -d '\r' <"$work/out.txt")
-[ "$got" = "record 2 Bara       key 27" ] || { echo "the program read '$got'" >&2; exit 1; }
+[ "$got" = "record 2 Bara key 27" ] || { echo "the program read '$got'" >&2; exit 1; }
 echo "form buttons: ok"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data/table_statements.h"
+#include "data/table_vars.h"
 #include "data/views/form_run.h"
 #include "lang/compile/statement_text.h"
 #include "lang/value/expr_value.h"
@@ -94,7 +96,9 @@ Outcome run_named(Statement& st, bool forget) {
   const std::string name = name_arg(st);
   const auto found = forms().find(name);
   if (found == forms().end()) raise_error(kErrBadArguments, name);
-  const FormOutcome r = run_form(found->second);
+  Form& form = found->second;
+  const FormOutcome r = run_form(form);
+  if (OpenTable* t = find_table(form.table)) set_status(*t, true);
   lang::set_system_int(lang::sv_symtyp, r.last_key);
   lang::set_system_int(lang::sv_exstat, r.writes);
   if (forget) forms().erase(name);

@@ -353,7 +353,8 @@ void MainWindow::show_tool_buttons(const std::vector<ToolButton>& buttons) {
     tools_->setContextMenuPolicy(Qt::PreventContextMenu);
   }
   tools_->clear();
-  tools_->setIconSize(toolbar_->iconSize());
+  // Square faces as high as the toolbar's pictures: fifteen fit a window 640 pixels wide.
+  tools_->setIconSize(QSize(toolbar_->iconSize().height(), toolbar_->iconSize().height()));
   tools_->setVisible(!buttons.empty());
   const QSize size = tools_->iconSize();
   int n = 0;
