@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kPage = 10;               // records per "O stránku"
 constexpr int kConditionLength = 200;   // the longest condition text
-constexpr std::uint32_t kLeft = 331, kRight = 333;
+constexpr std::uint32_t kLeft = 331, kRight = 333, kInsert = 338;
 
 std::string internal(std::string_view utf8) { return os::utf8_to_internal(utf8); }
 
@@ -426,6 +426,19 @@ std::optional<std::uint32_t> FormRun::edit_current() {
       const char* refused = check_typed_key(field, bytes);
       if (!refused) return true;
       if (*refused) tell("Chyba", refused);
+      return false;
+    };
+  }
+  if (item.kind != ItemKind::text) {
+    // The first character typed into a value that is not text: over blanks it starts the
+    // value afresh, over the value it overwrites.
+    options.key_filter = [first = true](unsigned key, ui::FieldEditor& ed) mutable {
+      if (!first || key < 32 || key > 255) return false;
+      first = false;
+      const std::u32string& text = ed.text();
+      const auto blank = [&text](int p) { return p >= static_cast<int>(text.size()) || text[p] == U' '; };
+      if (blank(ed.cursor()) && blank(ed.cursor() + 1)) ed.replace(U"");
+      else if (ed.insert_mode() && !ed.has_picture()) ed.key(kInsert);
       return false;
     };
   }

@@ -15,6 +15,7 @@
 #include "lang/value/variables.h"
 #include "lang/vm/interpreter.h"
 #include "lang/vm/registry.h"
+#include "screen/screen_args.h"
 #include "shell/run_error.h"
 
 namespace telun::data::views {
@@ -34,15 +35,6 @@ std::string name_arg(Statement& st) {
   const std::string name = lang::read_name(st.text, st.pos);
   if (name.empty()) raise_error(kErrBadArguments, std::string(st.text));
   return name;
-}
-
-bool take(Statement& st, char c) {
-  lang::skip_blanks(st.text, st.pos);
-  if (st.pos < st.text.size() && st.text[st.pos] == c) {
-    ++st.pos;
-    return true;
-  }
-  return false;
 }
 
 // A parenthesised condition as written, parentheses included.
@@ -76,9 +68,9 @@ Outcome stmt_vstbegin(Interpreter& in, Statement& st) {
   if (!closed) raise_error(kErrBlockEof, "_vstbegin");
   Form form;
   const std::string name = name_arg(st);
-  if (!take(st, ',')) raise_error(kErrBadArguments, std::string(st.text));
+  if (!lang::comma(st)) raise_error(kErrBadArguments, std::string(st.text));
   form.table = name_arg(st);
-  while (take(st, ',')) {
+  while (lang::comma(st)) {
     lang::skip_blanks(st.text, st.pos);
     if (st.pos < st.text.size() && st.text[st.pos] == '(') form.global_text = condition_text(st);
     else form.title = lang::eval_string(st.text, st.pos);
