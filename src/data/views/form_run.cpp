@@ -429,16 +429,16 @@ std::optional<std::uint32_t> FormRun::edit_current() {
       return false;
     };
   }
-  if (item.kind != ItemKind::text) {
+  if (item.kind != ItemKind::text && item.picture.empty()) {
     // The first character typed into a value that is not text: over blanks it starts the
-    // value afresh, over the value it overwrites.
+    // value afresh, over the value it overwrites (a picture field always overwrites).
     options.key_filter = [first = true](unsigned key, ui::FieldEditor& ed) mutable {
       if (!first || key < 32 || key > 255) return false;
       first = false;
       const std::u32string& text = ed.text();
       const auto blank = [&text](int p) { return p >= static_cast<int>(text.size()) || text[p] == U' '; };
       if (blank(ed.cursor()) && blank(ed.cursor() + 1)) ed.replace(U"");
-      else if (ed.insert_mode() && !ed.has_picture()) ed.key(kInsert);
+      else if (ed.insert_mode()) ed.key(kInsert);
       return false;
     };
   }
