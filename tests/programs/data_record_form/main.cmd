@@ -17,7 +17,7 @@ _vstbegin f, z, "Zakaznici"
 3, 2, "Cislo:", cislo
 4, 2, "Jmeno:", jmeno
 5, 2, "Mesto:", mesto, 12, np
-6, 2, "Datum:", datum
+6, 2, "Datum:", datum, 10, "99.99.9999"
 7, 2, "Sleva:", sleva
 $
 _vst f
