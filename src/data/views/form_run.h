@@ -15,6 +15,7 @@ struct Form {
   std::string global_text;   // the global condition with its parentheses ("" none)
   std::string user_text;     // the user's condition, kept from one run to the next
   FormDefinition definition;
+  bool running = false;      // shown now: a hook may not define or run it again
 };
 
 // Checks that every item names a field of the form's table: error 100 for one that does not.

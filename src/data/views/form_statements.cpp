@@ -79,6 +79,8 @@ Outcome stmt_vstbegin(Interpreter& in, Statement& st) {
   const DefinitionError e = parse_form_definition(views, form.definition);
   if (e.error) raise_error(e.error, e.detail);
   check_form_items(form);
+  const auto old = forms().find(name);
+  if (old != forms().end() && old->second.running) raise_error(kErrBadArguments, name);
   forms()[name] = std::move(form);
   in.jump_to({index, 0});
   return Outcome::jump;
@@ -89,7 +91,16 @@ Outcome run_named(Statement& st, bool forget) {
   const auto found = forms().find(name);
   if (found == forms().end()) raise_error(kErrBadArguments, name);
   Form& form = found->second;
-  const FormOutcome r = run_form(form);
+  if (form.running) raise_error(kErrBadArguments, name);
+  FormOutcome r;
+  {
+    struct Running {
+      Form& form;
+      explicit Running(Form& f) : form(f) { form.running = true; }
+      ~Running() { form.running = false; }
+    } running(form);
+    r = run_form(form);
+  }
   if (OpenTable* t = find_table(form.table)) set_status(*t, true);
   lang::set_system_int(lang::sv_symtyp, r.last_key);
   lang::set_system_int(lang::sv_exstat, r.writes);

@@ -45,8 +45,13 @@ _vstclose g
 .vstup:
 .write 1 "gosub vstup at record " + z.cislo
 .return
+.; A hook cannot show its own form again.
 .volani: ()
 .write 1 "call volani"
+.onerr #
+_vst f
+.write 1 "  its form again: error " + $filerr
+.onerr
 .end_call
 .; Once: another station changes this record's discount meanwhile.
 .jinde:
