@@ -414,7 +414,9 @@ std::optional<std::uint32_t> FormRun::edit_current() {
   std::string before = item_text(item.field, t_.record.data(), t_.length());
   std::string buffer = pending_.empty() ? before : pending_;
   if (buffer.empty()) buffer = item.blank;
-  buffer.resize(static_cast<std::size_t>(item.width), ' ');
+  // A text edits its whole field, scrolling inside the item's width: nothing is cut.
+  const int length = item.kind == ItemKind::text && item.picture.empty() ? item.field.size : item.width;
+  buffer.resize(static_cast<std::size_t>(length), ' ');
   ui::FieldOptions options;
   options.picture = item.picture;
   options.auto_skip = option(fo::kAutoSkip);
@@ -443,7 +445,7 @@ std::optional<std::uint32_t> FormRun::edit_current() {
     };
   }
   const ui::FieldResult r =
-      ui::edit_field(item.row, item.col, buffer, item.width, -1, -1, item.attribute, 0, options);
+      ui::edit_field(item.row, item.col, buffer, length, -1, -1, item.attribute, std::min(length, item.width), options);
   if (r.length < 0 && lang::input_closed()) return std::nullopt;
   if (r.length < 0) {  // Esc: the item as it was
     pending_.clear();

@@ -190,10 +190,14 @@ const char* store_typed(const Field& f, std::string_view text, std::uint8_t* rec
   const char* refused = nullptr;
   switch (item_kind(f)) {
     case ItemKind::shown: return nullptr;
-    case ItemKind::text:
-      if (!set_text(f, copy.data(), length, std::string(text))) return kBadNumber;
+    case ItemKind::text: {
+      std::string_view kept = text;
+      while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+      if (kept.size() > static_cast<std::size_t>(f.size) || !set_text(f, copy.data(), length, std::string(kept)))
+        return kTooLong;
       std::copy(copy.begin(), copy.end(), record);
       return nullptr;
+    }
     case ItemKind::date:
       if (t.empty()) v = Scaled{0, 0};
       else refused = parse_date(t, v);

@@ -28,6 +28,7 @@ inline constexpr const char* kBadDate = "Datum z rozsahu";
 inline constexpr const char* kBadNumber = "číslo z rozsahu";
 inline constexpr const char* kBadSeparator = "chybný oddělovač";
 inline constexpr const char* kNoSign = "Číslo nesmí mít znaménko!";
+inline constexpr const char* kTooLong = "Hodnota se do položky nevejde";
 
 // The content as it would be after a typed key: nullptr when it may stand, else the
 // refusal: "" for a plain beep, or a message.

@@ -1,6 +1,6 @@
 .; The record form's options: where it starts (po, ef, na), deleted records passed over
 .; (bs), a form that writes nothing (zz), and new records written without asking and
-.; followed by a cleared one (qd, nu).
+.; followed by a cleared one (qd, nu); a name longer than its item's width is kept whole.
 .open 1 out.txt
 _openrw z, "lide.rda", "lide.rdf"
 .sets z.jmeno = "Adam"
@@ -38,7 +38,7 @@ _read z, 1
 .write 1 "zz: written " + $exstat + ", record 1 " + z.jmeno
 _vstbegin e, z
 na nu qd
-3, 2, "Jmeno:", jmeno
+3, 2, "Jmeno:", jmeno, 4
 $
 _vstclose e
 .write 1 "na nu qd: written " + $exstat + ", count " + $stav

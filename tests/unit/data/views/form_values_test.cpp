@@ -44,6 +44,8 @@ TEST(FormValues, StoredOrRefusedWithTheMessage) {
       {field(5, 2), "65535", nullptr, "65535"},
       {field(5, 2), "65536", kBadNumber, "0"},
       {field(2, 6), "abc", nullptr, "abc"},
+      {field(2, 6), "abcdef  ", nullptr, "abcdef"},
+      {field(2, 6), "abcdefg", kTooLong, ""},
   };
   for (const Case& c : cases) {
     std::uint8_t record[8] = {};
