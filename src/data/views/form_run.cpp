@@ -182,9 +182,9 @@ void FormRun::take_record() {
   entered_item_ = -1;
 }
 
-// A new record: cleared, or a copy of the current one (deleted mark off).
+// A new record: cleared as _null clears it, or a copy of the current one (deleted mark off).
 void FormRun::new_record(bool keep_values) {
-  if (!keep_values) std::fill(t_.record.begin(), t_.record.end(), 0);
+  if (!keep_values) std::fill(t_.record.begin(), t_.record.end(), t_.file->kind() == TableKind::dbase ? ' ' : 0);
   fields_to_variables(t_);
   lang::variables().store_logical(t_.deleted_variable, false);
   variables_to_fields(t_, t_.record);
