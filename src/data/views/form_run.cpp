@@ -10,7 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "data/table_conditions.h"
+#include "data/condition_builder.h"
+#include "data/view_conditions.h"
 #include "data/table_statements.h"
 #include "data/table_vars.h"
 #include "data/views/form_commands.h"
@@ -32,7 +33,6 @@ namespace telun::data::views {
 namespace {
 
 constexpr int kPage = 10;               // records per "O stránku"
-constexpr int kConditionLength = 200;   // the longest condition text
 constexpr std::uint32_t kLeft = 331, kRight = 333, kInsert = 338;
 
 std::string internal(std::string_view utf8) { return os::utf8_to_internal(utf8); }
@@ -73,9 +73,9 @@ struct Item {
   std::uint16_t attribute = 0;
 };
 
-class FormRun {
+class FormRun : private BuilderView {
  public:
-  FormRun(Form& form, OpenTable& t) : form_(form), t_(t), opt_(form.definition.options) {}
+  FormRun(Form& form, OpenTable& t) : form_(form), t_(t), opt_(form.definition.options), conditions_(t) {}
   FormOutcome run();
 
  private:
@@ -103,12 +103,17 @@ class FormRun {
   std::optional<std::uint32_t> edit_current();
   void move_item(int step);
   void command(FormCommand c);
+  // The condition builder moves over every item of the form.
+  unsigned navigate(int& field) override;
+  BuilderField field(int index) override;
+  void refill() override;
 
   Form& form_;
   OpenTable& t_;
   const OptionSlots& opt_;
   std::vector<Item> items_;
-  std::unique_ptr<TableCondition> global_, user_;
+  ViewConditions conditions_;
+  bool refilled_ = false;   // the builder's condition found a record
   std::vector<std::uint8_t> saved_;
   std::string pending_;     // a refused typed text, edited again
   bool is_new_ = false, changed_ = false, done_ = false;
@@ -149,9 +154,7 @@ void FormRun::place_items() {
     }
 }
 
-bool FormRun::satisfies(const std::uint8_t* record) {
-  return (!global_ || global_->matches(record)) && (!user_ || user_->matches(record));
-}
+bool FormRun::satisfies(const std::uint8_t* record) { return conditions_.holds(record); }
 
 // The first record from `from` in `direction` that the form shows; the buffer stays as it
 // was when there is none.
@@ -222,13 +225,7 @@ bool FormRun::write_guarded() {
     platform::host().beep();
     return false;
   }
-  if (global_ && !global_->matches(t_.record.data())) {
-    tell("Globální podmínka nesplněna!", "Nelze zapsat větu?");
-    return false;
-  }
-  if (user_ && !user_->matches(t_.record.data()) &&
-      !ui::ask_yes_no(internal("Podmínka nesplněna!"), internal("Zapsat větu?")))
-    return false;
+  if (conditions_.check_before_write(t_.record.data()) != WriteCheck::write) return false;
   const bool was_new = is_new_;
   lang::set_system_int(lang::sv_exstat, 0);
   const bool ok = write_record(t_, was_new ? 0 : static_cast<std::int64_t>(t_.current));
@@ -277,46 +274,61 @@ void FormRun::remove_or_restore() {
   }
 }
 
-// "Podmínka": the user's condition typed in the record-condition form of `_find`, over
-// the table's fields; an empty one shows every record again.
+// "Podmínka": the condition builder over the form's items; the form then shows only the
+// records that satisfy the condition. One that no record satisfies is not kept.
 void FormRun::enter_condition() {
   if (!leave_record()) return;
+  const std::string before = conditions_.user().text();
   box_title_ = "PODMÍNKA";
-  draw();
-  const screen::Window& w = screen::current_window();
-  const int rows = w.inner.height() / std::max(1, w.line_height);
-  const int cols = w.inner.width() / std::max(1, w.advance);
-  const std::string prompt = internal("Podmínka: ");
-  const int row = std::max(0, rows - 1);
-  screen::cmd_clear_cells(row, 0, 1, cols);
-  screen::cmd_xyz(row, 0, prompt);
-  std::string text = form_.user_text;
-  text.resize(kConditionLength, ' ');
-  const int start = static_cast<int>(prompt.size());
-  const ui::FieldResult r = ui::edit_field(row, start, text, kConditionLength, 0, -2, -1, std::max(1, cols - start - 1));
-  box_title_.clear();
-  if (r.length < 0) return;
-  text.resize(static_cast<std::size_t>(r.length));
-  std::unique_ptr<TableCondition> compiled;
-  if (!text.empty()) {
-    try {
-      const std::string source = "(" + text + ")";
-      std::size_t pos = 1;
-      compiled = std::make_unique<TableCondition>(t_, source, pos);
-    } catch (const RunError& e) {
-      tell("PODMÍNKA", "Chybná podmínka: " + os::internal_to_utf8(text));
-      return;
-    }
-  }
-  std::unique_ptr<TableCondition> previous = std::move(user_);
-  user_ = std::move(compiled);
-  if (!seek(1, 1)) {
-    tell("PODMÍNKA", "Žádná věta podmínce nevyhovuje!");
-    user_ = std::move(previous);
+  refilled_ = true;
+  try {
+    build_condition(*this, conditions_);
+  } catch (const RunError&) {
+    conditions_.set_user(before);
+    box_title_.clear();
+    tell("PODMÍNKA", "Chybná podmínka");
     return;
   }
-  form_.user_text = text;
+  box_title_.clear();
+  if (!refilled_) {
+    tell("PODMÍNKA", "Žádná věta podmínce nevyhovuje!");
+    conditions_.set_user(before);
+    return;
+  }
+  form_.user_text = conditions_.user().text();
 }
+
+unsigned FormRun::navigate(int& field) {
+  const int n = static_cast<int>(items_.size());
+  if (n == 0) return 0;
+  field = std::clamp(field, 0, n - 1);
+  for (;;) {
+    draw();
+    const Item& item = items_[static_cast<std::size_t>(field)];
+    screen::cmd_xy(item.row, item.col);
+    const auto key = lang::read_key();
+    if (!key) return 0;
+    switch (command_of_key(*key)) {
+      case FormCommand::next_item: field = (field + 1) % n; continue;
+      case FormCommand::previous_item: field = (field + n - 1) % n; continue;
+      default: return *key;
+    }
+  }
+}
+
+BuilderField FormRun::field(int index) {
+  const Item& item = items_[static_cast<std::size_t>(index)];
+  BuilderField f;
+  f.name = item.field.name;
+  f.type = item.field.type;
+  f.subtype = item.field.subtype;
+  f.row = item.row;
+  f.column = item.col;
+  f.width = item.width;
+  return f;
+}
+
+void FormRun::refill() { refilled_ = conditions_.user().empty() || seek(1, 1); }
 
 void FormRun::undo() {
   t_.record = saved_;
@@ -526,15 +538,8 @@ void FormRun::command(FormCommand c) {
 
 FormOutcome FormRun::run() {
   place_items();
-  if (!form_.global_text.empty()) {
-    std::size_t pos = 1;
-    global_ = std::make_unique<TableCondition>(t_, form_.global_text, pos);
-  }
-  if (!form_.user_text.empty()) {
-    const std::string source = "(" + form_.user_text + ")";
-    std::size_t pos = 1;
-    user_ = std::make_unique<TableCondition>(t_, source, pos);
-  }
+  conditions_.set_global(form_.global_text);
+  conditions_.set_user(form_.user_text);
   const std::uint32_t count = t_.file->count();
   bool found = false;
   if (!option(fo::kAppendStart)) {
