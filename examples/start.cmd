@@ -1,5 +1,5 @@
 .; The example application: a framed window, a greeting, a small table written to a file and
-.; read back, a subroutine with a value, and a count-down.
+.; read back, a subroutine with a value, the customer form and a count-down.
 .okno(2,4,16,60,31,2,"WinTELUN on Linux",16)
 .asks name Your name:
 .if(name = "") .sets name = "stranger"
@@ -21,6 +21,9 @@
 .inc row
 .end_do
 .close 1
+.; The customer table in a record form (zakaznici.cmd).
+.ask form Open the customer form?
+.if(form) "zakaznici"
 .; A count-down: the stop switch lets a key end the waiting.
 .stop
 .setn left = 3

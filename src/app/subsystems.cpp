@@ -8,6 +8,7 @@
 #include "data/selection_statements.h"
 #include "data/table_statements.h"
 #include "data/views/grid_module.h"
+#include "data/views/form_statements.h"
 #include "input/key_reader.h"
 #include "lang/vm/dispatch.h"
 #include "lang/vm/interactive.h"
@@ -62,6 +63,7 @@ constexpr void (*kOpenTables[])() = {
     data::register_selection_statements,  // count blocks and table sums over record conditions
     data::modules::open_data_modules,  // the module runner and the data modules
     data::views::open_grid_browser,   // the grid browser and its key sets
+    data::views::open_form_statements,  // record forms
 };
 
 }  // namespace

@@ -116,11 +116,15 @@ std::int64_t record_number(Statement& st) {
 
 // ---- status ----
 
+}  // namespace
+
 void set_status(const OpenTable& t, bool ok) {
   lang::set_system_logical(lang::sv_nul, ok);
   lang::set_system_int(lang::sv_veta, t.current);
   lang::set_system_int(lang::sv_stav, t.file->count());
 }
+
+namespace {
 
 void remember_read(OpenTable& t, std::uint32_t n) {
   t.current = n;
@@ -210,6 +214,8 @@ Outcome stmt_listc(Interpreter&, Statement& st) {
 
 // ---- records ----
 
+}  // namespace
+
 // Reads record n into the buffer (skipping deleted records in direction step when step != 0).
 bool read_record(OpenTable& t, std::int64_t n, int step) {
   if (!t.can_read()) raise_error(kErrWriteOnly, t.name);
@@ -233,6 +239,8 @@ bool read_record(OpenTable& t, std::int64_t n, int step) {
   }
 }
 
+namespace {
+
 Outcome stmt_read(Interpreter&, Statement& st) {
   OpenTable& t = table_argument(st);
   bool ok;
@@ -249,6 +257,8 @@ void release_lock(OpenTable& t) {
   if (t.takes_locks) unlock_record(*t.file, t.locked_record);
 }
 
+}  // namespace
+
 // Writes the buffer as record n (-1 the current one; 0 or past the count appends).
 bool write_record(OpenTable& t, std::int64_t n) {
   if (t.mode == OpenMode::read) raise_error(kErrRecordWrite, t.name);
@@ -256,6 +266,8 @@ bool write_record(OpenTable& t, std::int64_t n) {
   variables_to_fields(t, record);
   return write_table_record(t, n, std::move(record));
 }
+
+namespace {
 
 Outcome stmt_write(Interpreter&, Statement& st) {
   OpenTable& t = table_argument(st);
