@@ -7,6 +7,7 @@
 
 #include "data/collation.h"
 #include "data/field_types.h"
+#include "data/sort_key_bytes.h"
 
 namespace telun::data {
 namespace {
@@ -80,19 +81,18 @@ int compare_part(const std::uint8_t* a, const std::uint8_t* b, std::size_t lengt
       return order(period(a), period(b));
     }
     case kNumber:
-    case kNumber16: {
-      if (p.mode() == kModeWide) {
-        std::int64_t x = 0, y = 0;
-        const std::string_view ba = bytes_at(a, length, at, 8), bb = bytes_at(b, length, at, 8);
-        std::memcpy(&x, ba.data(), ba.size());
-        std::memcpy(&y, bb.data(), bb.size());
-        return order(x, y);
-      }
-      std::int32_t x = 0, y = 0;
-      const std::string_view ba = bytes_at(a, length, at, 4), bb = bytes_at(b, length, at, 4);
-      std::memcpy(&x, ba.data(), ba.size());
-      std::memcpy(&y, bb.data(), bb.size());
-      return order(x, y);
+    case kNumber16:
+    case kUnsignedNumber:
+    case kDate:
+    case kDate14:
+    case kFloat:
+    case kDateTime: {
+      // Read as the key bytes order them (one form for sorts and searches alike).
+      std::string x, y;
+      append_key_bytes(a, length, SortKey{p}, x);
+      append_key_bytes(b, length, SortKey{p}, y);
+      const int c = x.compare(y);
+      return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
     default: {
       // Other types by their bytes.
@@ -145,6 +145,11 @@ SortKey decode_stored_key(const std::uint8_t* bytes, int parts) {
   SortKey key;
   for (int i = 0; i < std::clamp(parts, 0, kMaxKeyParts); ++i) key.push_back(decode_stored(bytes + i * kStoredKeyPartBytes));
   return key;
+}
+
+int number_key_bytes(const KeyPart& p) {
+  if (p.mode() == kModeWide) return 8;
+  return p.length == 1 || p.length == 2 ? p.length : 4;
 }
 
 int compare_records(const std::uint8_t* a, const std::uint8_t* b, std::size_t record_length, const SortKey& key) {
