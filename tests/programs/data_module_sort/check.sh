@@ -7,3 +7,4 @@ cmp zbozi.rda pred.rda
 "$WINTELUN" --table-info podle.rda > /dev/null
 ! ls | grep -q -e '^~'
 "$WINTELUN" --table-info zbozi.rda | grep -q "sorted prefix: 8"
+grep -q "Pozor! polozka v RDF neexistuje! barva" .screen

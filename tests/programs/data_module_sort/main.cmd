@@ -1,7 +1,7 @@
 ﻿.; %tri: a table sorted in Czech order by name, equal names by price descending; the key
 .; is stored so that a key search finds its records; a missing table, an unknown field and
 .; an empty key list leave the table as it is.
-.open 1 out.txt
+.open8 1 out.txt
 _openw z, "zbozi.rda"
 .sets z.nazev = "zelí"
 .setn z.cena = 8

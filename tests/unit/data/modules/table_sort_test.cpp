@@ -116,7 +116,9 @@ TEST_F(SorterTest, RunsMergeStablyIntoTheOrderOfOneSort) {
     std::vector<std::vector<std::uint8_t>> got;
     sorter.finish([&](const std::uint8_t* r, std::uint32_t n) { got.emplace_back(r, r + n); });
     EXPECT_EQ(got, expected) << "budget " << budget;
-    if (budget < 100000) EXPECT_GT(sorter.runs(), 3u);
+    if (budget < 100000) {
+      EXPECT_GT(sorter.runs(), 3u);
+    }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 0) << "runs left behind";
   }
 }
