@@ -162,6 +162,7 @@ void RecordSorter::spill() {
   }
   run->write(out.data(), out.size());
   runs_.push_back(std::move(run));
+  ++spilled_;
   items_.clear();
   arena_.clear();
 }

@@ -32,7 +32,8 @@ class RecordSorter {
   using Emit = std::function<void(const std::uint8_t* record, std::uint32_t length)>;
   void finish(const Emit& emit);
 
-  std::size_t runs() const { return runs_.size(); }
+  // Sorted runs written to disk so far (0: everything was sorted in memory).
+  std::size_t runs() const { return spilled_; }
   std::uint64_t records() const { return added_; }
   // The most bytes held in memory at once.
   std::size_t peak_bytes() const { return peak_; }
@@ -56,6 +57,7 @@ class RecordSorter {
   std::string key_bytes_;
   std::vector<std::unique_ptr<Run>> runs_;
   std::uint64_t added_ = 0;
+  std::size_t spilled_ = 0;
   std::size_t peak_ = 0;
 };
 

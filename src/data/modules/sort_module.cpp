@@ -17,7 +17,7 @@ SortLimits& sort_limits() {
 }
 
 std::uint64_t sort_table(const std::string& source_path, const std::string& target_path, const SortKey& key,
-                         const SortLimits& limits) {
+                         const SortLimits& limits, SortStats* stats) {
   auto source = open_table_file(source_path, OpenMode::read);
   TableFile& in = *source;
   if (in.kind() == TableKind::dbase || in.kind() == TableKind::container_member) raise_error(kErrBadArguments, source_path);
@@ -41,10 +41,12 @@ std::uint64_t sort_table(const std::string& source_path, const std::string& targ
     options.trailer.assign(stored.begin(), stored.end());
   }
   TableReplacement out(target_path, in.structure(), options);
+  std::vector<std::uint8_t> copy;
   sorter.finish([&](const std::uint8_t* r, std::uint32_t length) {
-    std::vector<std::uint8_t> copy(r, r + length);
+    copy.assign(r, r + length);
     out.table().append_as_is(copy.data(), in.variable_length() ? length : 0);
   });
+  if (stats) *stats = {sorter.runs(), sorter.peak_bytes()};
   source->close();
   source.reset();
   if (!out.table().headerless()) {

@@ -17,7 +17,11 @@ SortLimits& sort_limits();
 // source). The table keeps its structure, kind, scrambling, record identifiers and creation
 // time; the key and the record count are stored as its sort state. Returns the record count.
 // dBase files and container members are refused with error 103.
+struct SortStats {
+  std::size_t runs = 0;        // sorted runs written to disk (0: sorted in memory)
+  std::size_t peak_bytes = 0;  // the most the sort held in memory at once
+};
 std::uint64_t sort_table(const std::string& source_path, const std::string& target_path, const SortKey& key,
-                         const SortLimits& limits);
+                         const SortLimits& limits, SortStats* stats = nullptr);
 
 }  // namespace telun::data::modules
