@@ -169,3 +169,4 @@ void BM_GnuSort(benchmark::State& state) {
 BENCHMARK(BM_GnuSort)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+BENCHMARK_MAIN();

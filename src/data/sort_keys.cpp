@@ -88,9 +88,11 @@ int compare_part(const std::uint8_t* a, const std::uint8_t* b, std::size_t lengt
     case kFloat:
     case kDateTime: {
       // Read as the key bytes order them (one form for sorts and searches alike).
+      KeyPart ascending = p;
+      ascending.direction = 1;
       std::string x, y;
-      append_key_bytes(a, length, SortKey{p}, x);
-      append_key_bytes(b, length, SortKey{p}, y);
+      append_key_bytes(a, length, SortKey{ascending}, x);
+      append_key_bytes(b, length, SortKey{ascending}, y);
       const int c = x.compare(y);
       return c < 0 ? -1 : c > 0 ? 1 : 0;
     }

@@ -11,6 +11,7 @@ constexpr void (*kFamilies[])() = {
     open_sort_modules,
     open_csv_modules,
     open_sum_modules,
+    open_ari_modules,
 };
 
 }  // namespace

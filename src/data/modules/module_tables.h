@@ -37,10 +37,13 @@ class InputRelation {
   const Structure& structure() { return table_.file->structure(); }
   std::uint32_t record_length() { return table_.file->record_length(); }
   bool has_condition() const { return condition_ != nullptr; }
+  bool matches(const std::uint8_t* record) { return !condition_ || condition_->matches(record); }
   // Every live record that satisfies the condition, in record order; returns their count.
   using Visit = std::function<void(std::uint32_t n, const std::uint8_t* record, std::uint32_t length)>;
   std::uint64_t for_each(const Visit& visit);
   std::string name() const { return name_; }
+  // The table with its field list (conditions over its records compile against it).
+  OpenTable& table() { return table_; }
 
  private:
   std::string name_;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <unordered_map>
 
 #include "../temp_dir.h"
 #include "data/collation.h"
@@ -148,25 +149,27 @@ TEST_F(SorterTest, MillionRecordTableByCzechTextAndDescendingNumber) {
   // The independent order: the names' Czech order, then the price from high to low, then
   // the order the records came in.
   struct Row {
-    std::string name;
+    const std::string* form;  // the name's comparison form
     std::int32_t price, serial;
   };
+  std::unordered_map<std::string, std::string> forms;
   std::vector<Row> rows;
   {
     auto t = TableFile::open(path);
     std::vector<std::uint8_t> r(t->record_length());
     for (std::uint32_t n = 1; n <= t->count(); ++n) {
       t->read(n, r.data());
-      Row row{std::string(reinterpret_cast<char*>(&r[2]), 20), 0, 0};
+      const std::string name(reinterpret_cast<char*>(&r[2]), 20);
+      auto it = forms.find(name);
+      if (it == forms.end()) it = forms.emplace(name, czech_comparison_form(name)).first;
+      Row row{&it->second, 0, 0};
       std::memcpy(&row.price, &r[22], 4);
       std::memcpy(&row.serial, &r[26], 4);
-      rows.push_back(std::move(row));
+      rows.push_back(row);
     }
   }
-  std::unordered_map<std::string, std::string> forms;
-  for (const Row& row : rows) forms.try_emplace(row.name, czech_comparison_form(row.name));
-  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-    const int c = forms[a.name].compare(forms[b.name]);
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    const int c = a.form->compare(*b.form);
     return c != 0 ? c < 0 : a.price > b.price;
   });
 
