@@ -12,13 +12,11 @@ namespace telun::data {
 namespace {
 
 std::string_view bytes_at(const std::uint8_t* record, std::size_t record_length, std::size_t at, std::size_t n) {
-  if (at >= record_length) return {};
-  return std::string_view(reinterpret_cast<const char*>(record) + at, std::min(n, record_length - at));
+  return record_bytes_at(record, record_length, at, n);
 }
 
 std::uint16_t word_at(const std::uint8_t* record, std::size_t record_length, std::size_t position) {
-  const std::size_t at = position * 2;
-  return at + 1 < record_length ? get16(record + at) : 0;
+  return record_word_at(record, record_length, position);
 }
 
 // Big-endian with the sign bit flipped: unsigned byte order is signed numeric order.
@@ -138,6 +136,17 @@ void append_part(const std::uint8_t* r, std::size_t length, const KeyPart& p, st
 }
 
 }  // namespace
+
+std::string_view record_bytes_at(const std::uint8_t* record, std::size_t record_length, std::size_t at,
+                                 std::size_t n) {
+  if (at >= record_length) return {};
+  return std::string_view(reinterpret_cast<const char*>(record) + at, std::min(n, record_length - at));
+}
+
+std::uint16_t record_word_at(const std::uint8_t* record, std::size_t record_length, std::size_t position) {
+  const std::size_t at = position * 2;
+  return at + 1 < record_length ? get16(record + at) : 0;
+}
 
 void append_key_bytes(const std::uint8_t* record, std::size_t record_length, const SortKey& key, std::string& out) {
   for (const KeyPart& p : key) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "data/sort_keys.h"
 
@@ -12,6 +13,12 @@ namespace telun::data {
 // Appends the key bytes of `record` to `out`. For two records a and b, memcmp-order of their
 // key bytes (a shorter one that is a prefix of the other comes first) is the sign of
 // compare_records(a, b).
+// The bytes of a record from `at`, cut to what the record holds; the 16-bit word at a word
+// position (0 past the record).
+std::string_view record_bytes_at(const std::uint8_t* record, std::size_t record_length, std::size_t at,
+                                 std::size_t n);
+std::uint16_t record_word_at(const std::uint8_t* record, std::size_t record_length, std::size_t position);
+
 void append_key_bytes(const std::uint8_t* record, std::size_t record_length, const SortKey& key, std::string& out);
 
 }  // namespace telun::data

@@ -18,15 +18,12 @@ void put16(std::uint8_t* p, std::uint16_t v) {
 }
 std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
-// The bytes of a record from `at`, cut to what the record holds.
 std::string_view bytes_at(const std::uint8_t* record, std::size_t record_length, std::size_t at, std::size_t n) {
-  if (at >= record_length) return {};
-  return std::string_view(reinterpret_cast<const char*>(record) + at, std::min(n, record_length - at));
+  return record_bytes_at(record, record_length, at, n);
 }
 
 std::uint16_t word_at(const std::uint8_t* record, std::size_t record_length, std::size_t position) {
-  const std::size_t at = position * 2;
-  return at + 1 < record_length ? get16(record + at) : 0;
+  return record_word_at(record, record_length, position);
 }
 
 template <class T>

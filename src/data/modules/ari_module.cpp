@@ -7,19 +7,12 @@
 #include "data/modules/module_runner.h"
 #include "data/modules/module_tables.h"
 #include "lang/value/expr_value.h"
-#include "lang/value/letters.h"
 #include "lang/value/system_vars.h"
 #include "lang/value/variables.h"
 #include "shell/run_error.h"
 
 namespace telun::data::modules {
 namespace {
-
-std::string folded(std::string_view s) {
-  std::string out;
-  for (const char c : s) out.push_back(static_cast<char>(lang::fold_base_lower(static_cast<unsigned char>(c))));
-  return out;
-}
 
 struct Assignment {
   std::unique_ptr<TableCondition> condition;  // none: every record
@@ -32,7 +25,7 @@ struct Assignment {
 void bind_record(const OpenTable& t, const std::uint8_t* record) {
   lang::VariableArea& area = lang::variables();
   for (const FieldBinding& b : t.fields) {
-    const std::string name = folded(b.descriptor.name);
+    const std::string name = fold_name(b.descriptor.name);
     if (name.empty() || name[0] == '#') continue;
     area.store_local(name, field_value(t, b.field, record));
   }
@@ -130,13 +123,8 @@ void ari_module(ModuleCall& call) {
     }
     out.table().append_as_is(record.data(), in.variable_length() ? length : 0);
   }
-  if (!out.table().headerless()) {
-    TableHeader& h = out.table().header_fields();
-    h.last_identifier = old.last_identifier;
-    h.created = old.created;
-    h.creation_tick = old.creation_tick;
-    out.table().write_header();
-  }
+  keep_identity(out.table(), old);
+  out.table().write_header();
   in.close();
   out.commit();
   lang::set_system_int(lang::sv_exstat, changed);

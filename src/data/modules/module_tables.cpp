@@ -17,12 +17,6 @@
 namespace telun::data::modules {
 namespace {
 
-std::string folded(std::string_view s) {
-  std::string out;
-  for (const char c : s) out.push_back(static_cast<char>(lang::fold_base_lower(static_cast<unsigned char>(c))));
-  return out;
-}
-
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -32,6 +26,20 @@ std::string_view trimmed(std::string_view s) {
 bool name_char(char c) { return c != ',' && c != ' ' && c != '-' && c != '=' && c != '.'; }
 
 }  // namespace
+
+std::string fold_name(std::string_view s) {
+  std::string out;
+  for (const char c : s) out.push_back(static_cast<char>(lang::fold_base_lower(static_cast<unsigned char>(c))));
+  return out;
+}
+
+void keep_identity(TableFile& table, const TableHeader& old) {
+  if (table.headerless()) return;
+  TableHeader& h = table.header_fields();
+  h.last_identifier = old.last_identifier;
+  h.created = old.created;
+  h.creation_tick = old.creation_tick;
+}
 
 std::string table_path(std::string_view name) {
   std::string n(trimmed(name));
@@ -55,7 +63,7 @@ InputRelation::InputRelation(std::string_view spec) {
   name_ = std::string(name);
   const std::string path = table_path(name);
   if (name.empty()) raise_error(kErrBadArguments);
-  if (!os::file_exists(path) && folded(name) != "null.rda") raise_error(kErrFileUnreadable, name_);
+  if (!os::file_exists(path) && fold_name(name) != "null.rda") raise_error(kErrFileUnreadable, name_);
   table_.name = name_;
   table_.mode = OpenMode::read;
   table_.file = open_table_file(path, OpenMode::read);
@@ -87,9 +95,9 @@ std::uint64_t InputRelation::for_each(const Visit& visit) {
 }
 
 int find_field_folded(const Structure& s, std::string_view name) {
-  const std::string want = folded(trimmed(name));
+  const std::string want = fold_name(trimmed(name));
   for (int i = 0; i < s.field_count(); ++i)
-    if (folded(s.field(i).name) == want) return i;
+    if (fold_name(s.field(i).name) == want) return i;
   return -1;
 }
 

@@ -51,6 +51,9 @@ class InputRelation {
   std::unique_ptr<TableCondition> condition_;
 };
 
+// Letters without case and accents, as names compare.
+std::string fold_name(std::string_view name);
+
 // A field of a structure by its name, letters compared without case and accents; -1 none.
 int find_field_folded(const Structure& s, std::string_view name);
 // A list of field names separated by commas or blanks (a final `.` ends it). A name the
@@ -82,6 +85,10 @@ class TableReplacement {
   std::unique_ptr<TableFile> table_;
   bool committed_ = false;
 };
+
+// A table that takes the place of `old`'s keeps its record identifier counter and creation
+// time (written with its next header write).
+void keep_identity(TableFile& table, const TableHeader& old);
 
 // The create options that give a new table the kind, scrambling, code page and change map
 // of `like`.

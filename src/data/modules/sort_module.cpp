@@ -49,11 +49,8 @@ std::uint64_t sort_table(const std::string& source_path, const std::string& targ
   if (stats) *stats = {sorter.runs(), sorter.peak_bytes()};
   source->close();
   source.reset();
+  keep_identity(out.table(), old);
   if (!out.table().headerless()) {
-    TableHeader& h = out.table().header_fields();
-    h.last_identifier = old.last_identifier;
-    h.created = old.created;
-    h.creation_tick = old.creation_tick;
     out.table().flush();
     store_sort_key(out.table(), key, out.table().count());
   }
