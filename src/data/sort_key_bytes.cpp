@@ -48,19 +48,6 @@ std::uint64_t unsigned_at(const std::uint8_t* record, std::size_t record_length,
   return u;
 }
 
-// The YYYYMMDD value of mode 3; a text starting with a blank is the smallest.
-std::int64_t date_text_value(std::string_view t) {
-  if (t.empty() || t[0] == ' ') return -1;
-  std::int64_t y = 0, m = 0, d = 0;
-  for (std::size_t i = 0; i < 8 && i < t.size(); ++i) {
-    const int digit = t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : 0;
-    if (i < 4) y = y * 10 + digit;
-    else if (i < 6) m = m * 10 + digit;
-    else d = d * 10 + digit;
-  }
-  return (y * 12 + m) * 31 + d;
-}
-
 void append_part(const std::uint8_t* r, std::size_t length, const KeyPart& p, std::string& out) {
   const std::size_t at = static_cast<std::size_t>(p.position) * 2;
   switch (p.type()) {
@@ -136,6 +123,18 @@ void append_part(const std::uint8_t* r, std::size_t length, const KeyPart& p, st
 }
 
 }  // namespace
+
+std::int64_t date_text_value(std::string_view t) {
+  if (t.empty() || t[0] == ' ') return -1;
+  std::int64_t y = 0, m = 0, d = 0;
+  for (std::size_t i = 0; i < 8 && i < t.size(); ++i) {
+    const int digit = t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : 0;
+    if (i < 4) y = y * 10 + digit;
+    else if (i < 6) m = m * 10 + digit;
+    else d = d * 10 + digit;
+  }
+  return (y * 12 + m) * 31 + d;
+}
 
 std::string_view record_bytes_at(const std::uint8_t* record, std::size_t record_length, std::size_t at,
                                  std::size_t n) {

@@ -19,6 +19,10 @@ std::string_view record_bytes_at(const std::uint8_t* record, std::size_t record_
                                  std::size_t n);
 std::uint16_t record_word_at(const std::uint8_t* record, std::size_t record_length, std::size_t position);
 
+// The order value of a text of comparison mode 3: its first eight characters as YYYYMMDD,
+// ((year * 12 + month) * 31 + day); a text that starts with a blank is the smallest (-1).
+std::int64_t date_text_value(std::string_view text);
+
 void append_key_bytes(const std::uint8_t* record, std::size_t record_length, const SortKey& key, std::string& out);
 
 }  // namespace telun::data

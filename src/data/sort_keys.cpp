@@ -34,19 +34,7 @@ int order(T a, T b) {
 int compare_text(std::string_view a, std::string_view b, int mode) {
   if (mode == kModeWide) return compare_czech(a, b);
   if (mode == kModeDate) {
-    // The first eight characters as YYYYMMDD; a text starting with a blank is the smallest.
-    auto value = [](std::string_view t) -> long long {
-      if (t.empty() || t[0] == ' ') return -1;
-      long long y = 0, m = 0, d = 0;
-      for (std::size_t i = 0; i < 8 && i < t.size(); ++i) {
-        const int digit = t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : 0;
-        if (i < 4) y = y * 10 + digit;
-        else if (i < 6) m = m * 10 + digit;
-        else d = d * 10 + digit;
-      }
-      return (y * 12 + m) * 31 + d;
-    };
-    return order(value(a), value(b));
+    return order(date_text_value(a), date_text_value(b));
   }
   const int c = a.compare(b);
   return c < 0 ? -1 : c > 0 ? 1 : 0;

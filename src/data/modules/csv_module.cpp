@@ -19,14 +19,8 @@
 namespace telun::data::modules {
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 std::string csv_path(std::string_view name) {
-  std::string n(trimmed(name));
+  std::string n(trim_blanks(name));
   const std::size_t slash = n.find_last_of("\\/:");
   if (n.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) n += ".csv";
   return os::host_path(os::internal_to_utf8(n));
@@ -82,7 +76,7 @@ void export_csv(InputRelation& input, const std::string& path, char separator) {
 
 // A number as digits with a sign and one decimal point or comma; nothing else.
 std::optional<Scaled> parse_number(std::string_view t) {
-  t = trimmed(t);
+  t = trim_blanks(t);
   if (t.empty()) return Scaled{0, 0};
   Scaled v;
   bool negative = false, point = false, digits = false;
@@ -112,7 +106,7 @@ struct DateParts {
 
 // d.m.yyyy or yyyy-mm-dd, then optionally hh:mm[:ss].
 std::optional<DateParts> parse_date(std::string_view t) {
-  const std::string s(trimmed(t));
+  const std::string s(trim_blanks(t));
   DateParts d;
   char tail[32] = {};
   int n = 0;
@@ -137,7 +131,7 @@ bool store_value(const Field& f, std::uint8_t* r, std::uint32_t length, std::str
     if (text.size() > std::size_t(f.size)) return false;
     return set_text(f, r, length, text);
   }
-  if (trimmed(utf8).empty()) return true;  // the record starts cleared
+  if (trim_blanks(utf8).empty()) return true;  // the record starts cleared
   if (f.type == kDate || f.type == kDate14 || f.type == kDateTime) {
     const auto d = parse_date(utf8);
     if (!d) return false;
@@ -152,7 +146,7 @@ bool store_value(const Field& f, std::uint8_t* r, std::uint32_t length, std::str
   }
   if (f.type == kPeriod || f.type == kPeriod15) {
     int month = 0, year = 0;
-    const std::string s(trimmed(utf8));
+    const std::string s(trim_blanks(utf8));
     if (std::sscanf(s.c_str(), "%d/%d", &month, &year) != 2 || month < 1 || month > 12 || year < 1840) return false;
     return set_number(f, r, length, Scaled{std::int64_t(year - 1840) * 12 + month - 1, 0});
   }
@@ -183,7 +177,7 @@ void import_csv(const std::string& table_name, const std::string& path, char sep
     const std::string internal = os::utf8_to_internal(name);
     int f = find_field_folded(s, internal);
     if (f >= 0 && (f >= s.user_field_count() || !carried(s.field(f)))) f = -1;
-    if (f < 0 && !trimmed(name).empty()) show_missing_field(internal);
+    if (f < 0 && !trim_blanks(name).empty()) show_missing_field(internal);
     columns.push_back(f);
   }
   std::vector<std::uint8_t> records;
@@ -215,8 +209,8 @@ void import_csv(const std::string& table_name, const std::string& path, char sep
 // souboru? / Ze souboru? the CSV file.
 void csv_module(ModuleCall& call) {
   const auto mode = call.params.next(2, "e - export do CSV, i - import z CSV [; , t - oddělovač]");
-  if (!mode || trimmed(*mode).empty()) return;
-  const std::string_view m = trimmed(*mode);
+  if (!mode || trim_blanks(*mode).empty()) return;
+  const std::string_view m = trim_blanks(*mode);
   const char kind = static_cast<char>(m[0] | 0x20);
   char separator = ';';
   if (m.size() > 1) separator = m[1] == 't' ? '\t' : m[1];
@@ -226,7 +220,7 @@ void csv_module(ModuleCall& call) {
   if (!relation) return;
   const auto file = call.params.next(kind == 'e' ? 18 : 17, "<jméno souboru>");
   if (!file) return;
-  if (trimmed(*file).empty() || trimmed(*relation).empty()) raise_error(kErrBadArguments);
+  if (trim_blanks(*file).empty() || trim_blanks(*relation).empty()) raise_error(kErrBadArguments);
   lang::set_system_logical(lang::sv_nul, false);
   lang::set_system_int(lang::sv_exstat, 0);
   if (kind == 'e') {

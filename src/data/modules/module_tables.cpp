@@ -15,13 +15,13 @@
 #include "shell/run_error.h"
 
 namespace telun::data::modules {
-namespace {
-
-std::string_view trimmed(std::string_view s) {
+std::string_view trim_blanks(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
+
+namespace {
 
 bool name_char(char c) { return c != ',' && c != ' ' && c != '-' && c != '=' && c != '.'; }
 
@@ -42,7 +42,7 @@ void keep_identity(TableFile& table, const TableHeader& old) {
 }
 
 std::string table_path(std::string_view name) {
-  std::string n(trimmed(name));
+  std::string n(trim_blanks(name));
   const std::size_t slash = n.find_last_of("\\/:");
   if (n.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) n += ".rda";
   return os::host_path(os::internal_to_utf8(n));
@@ -57,9 +57,9 @@ void show_missing_field(std::string_view name) {
 }
 
 InputRelation::InputRelation(std::string_view spec) {
-  spec = trimmed(spec);
+  spec = trim_blanks(spec);
   const std::size_t paren = spec.find('(');
-  const std::string_view name = trimmed(spec.substr(0, paren));
+  const std::string_view name = trim_blanks(spec.substr(0, paren));
   name_ = std::string(name);
   const std::string path = table_path(name);
   if (name.empty()) raise_error(kErrBadArguments);
@@ -95,7 +95,7 @@ std::uint64_t InputRelation::for_each(const Visit& visit) {
 }
 
 int find_field_folded(const Structure& s, std::string_view name) {
-  const std::string want = fold_name(trimmed(name));
+  const std::string want = fold_name(trim_blanks(name));
   for (int i = 0; i < s.field_count(); ++i)
     if (fold_name(s.field(i).name) == want) return i;
   return -1;

@@ -51,6 +51,8 @@ class InputRelation {
   std::unique_ptr<TableCondition> condition_;
 };
 
+// The text without blanks at either end.
+std::string_view trim_blanks(std::string_view s);
 // Letters without case and accents, as names compare.
 std::string fold_name(std::string_view name);
 
