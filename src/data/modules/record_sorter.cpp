@@ -112,12 +112,20 @@ void RecordSorter::add(const std::uint8_t* record, std::uint32_t length) {
   append_key_bytes(record, length, key_, key_bytes_);
   const std::size_t key_length = std::min<std::size_t>(key_bytes_.size(), 0xFFFF);
   const std::size_t need = kEntryHead + key_length + length;
-  if (!items_.empty() && arena_.size() + need + (items_.size() + 1) * sizeof(Item) > limits_.memory_budget) spill();
-  if (arena_.size() + need > 0xFFFFFFFFu) spill();
+  // Three quarters of the budget for the entries, the rest for their index; the arena grows
+  // by doubling up to its share and is spilled as a run when the next entry does not fit.
+  const std::size_t arena_limit = std::max<std::size_t>(limits_.memory_budget / 4 * 3, 1 << 16);
+  const std::size_t index_limit = std::max<std::size_t>(limits_.memory_budget / 4, 1 << 12);
+  if (!items_.empty() &&
+      (arena_.size() + need > arena_limit || (items_.size() + 1) * sizeof(Item) > index_limit ||
+       arena_.size() + need > 0xFFFFFFFFu))
+    spill();
   const auto at = static_cast<std::uint32_t>(arena_.size());
   if (arena_.capacity() < arena_.size() + need)
-    arena_.reserve(std::min(std::max(arena_.capacity() * 2, arena_.size() + need),
-                            std::max(limits_.memory_budget / 10 * 8, arena_.size() + need)));
+    arena_.reserve(std::max(std::min(std::max(arena_.capacity() * 2, std::size_t(1) << 16), arena_limit),
+                            arena_.size() + need));
+  if (items_.capacity() == items_.size())
+    items_.reserve(std::min(std::max<std::size_t>(items_.capacity() * 2, 1024), index_limit / sizeof(Item) + 1));
   arena_.resize(arena_.size() + need);
   std::uint8_t* e = arena_.data() + at;
   e[0] = std::uint8_t(key_length);
