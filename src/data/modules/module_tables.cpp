@@ -5,6 +5,7 @@
 
 #include "data/field_types.h"
 #include "data/field_values.h"
+#include "data/structure_loader.h"
 #include "data/table_settings.h"
 #include "lang/value/letters.h"
 #include "platform/os/files.h"
@@ -48,6 +49,19 @@ std::string table_path(std::string_view name) {
   return os::host_path(os::internal_to_utf8(n));
 }
 
+std::unique_ptr<TableFile> open_for_reading(const std::string& host_path) {
+  OpenOptions options;
+  options.read_only = true;
+  if (!os::file_exists(host_path)) return open_table_file(host_path, OpenMode::read);
+  try {
+    return TableFile::open(host_path, nullptr, options);
+  } catch (const RunError&) {
+    // A headerless file: the structure of its name.
+    const LoadedStructure loaded = load_structure(host_path, table_search_dirs());
+    return TableFile::open(host_path, &loaded.structure, options);
+  }
+}
+
 void show_line(std::string_view internal) { screen::cmd_xyzn(std::string(internal) + "\r\n"); }
 
 void show_message(int n) { show_line(shell::builtin_message(n)); }
@@ -66,7 +80,7 @@ InputRelation::InputRelation(std::string_view spec) {
   if (!os::file_exists(path) && fold_name(name) != "null.rda") raise_error(kErrFileUnreadable, name_);
   table_.name = name_;
   table_.mode = OpenMode::read;
-  table_.file = open_table_file(path, OpenMode::read);
+  table_.file = open_for_reading(path);
   table_.record.assign(table_.file->record_length(), 0);
   list_fields(table_);
   if (paren != std::string_view::npos) {

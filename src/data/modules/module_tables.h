@@ -21,6 +21,9 @@ namespace telun::data::modules {
 // The host path of a table named in a module parameter (internal text); a name without an
 // extension is an ".rda" table.
 std::string table_path(std::string_view name);
+// A table opened for one pass over its records: read only and through the read cache (a
+// module that reads a whole table does not look for other stations' writes while it reads).
+std::unique_ptr<TableFile> open_for_reading(const std::string& host_path);
 // A line of text on the screen at the writing position (internal code page).
 void show_line(std::string_view internal);
 // The built-in message `n` on a line of its own.

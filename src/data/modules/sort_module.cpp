@@ -18,7 +18,7 @@ SortLimits& sort_limits() {
 
 std::uint64_t sort_table(const std::string& source_path, const std::string& target_path, const SortKey& key,
                          const SortLimits& limits, SortStats* stats) {
-  auto source = open_table_file(source_path, OpenMode::read);
+  auto source = open_for_reading(source_path);
   TableFile& in = *source;
   if (in.kind() == TableKind::dbase || in.kind() == TableKind::container_member) raise_error(kErrBadArguments, source_path);
   if (in.is_null()) return 0;
