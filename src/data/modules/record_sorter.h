@@ -14,7 +14,7 @@
 namespace telun::data::modules {
 
 struct SortLimits {
-  std::size_t memory_budget = std::size_t(64) << 20;  // bytes of records, keys and their index
+  std::size_t memory_budget = std::size_t(16) << 20;  // bytes of records, keys and their index
   std::string temp_dir = ".";                         // where the runs are written
 };
 
