@@ -1,6 +1,8 @@
 // collation.cpp — three-level comparison forms of Czech text.
 #include "data/collation.h"
 
+#include <array>
+
 #include "lang/value/letters.h"
 #include "platform/os/text.h"
 
@@ -37,50 +39,63 @@ unsigned char accent_of(char16_t c) {
 // Letters of their own in the Czech alphabet: their base is themselves.
 bool letter_of_its_own(char16_t c) { return c == u'č' || c == u'ř' || c == u'š' || c == u'ž'; }
 
+// The three weights of one character, and whether it is a c or an h (the digraph ch).
+struct Weights {
+  unsigned char primary, secondary, tertiary;
+  bool c, h, capital;
+};
+
+Weights weights_of(unsigned char c) {
+  constexpr unsigned char plain = kLevelEnd + 1;
+  if (c == ' ') return {kBlank, plain, plain, false, false, false};
+  if (c >= '0' && c <= '9') return {static_cast<unsigned char>(kDigitBase + (c - '0')), plain, plain, false, false, false};
+  if (!lang::is_letter(c)) return {static_cast<unsigned char>(kSignBase + (c % 32)), plain, plain, false, false, false};
+  const unsigned char lower = lang::fold_lower(c);
+  const char16_t small = os::internal_to_unicode(lower);
+  const bool capital = lower != c;
+  const char16_t base = letter_of_its_own(small) ? small : os::internal_to_unicode(lang::fold_base_lower(c));
+  return {letter_weight(base),
+          static_cast<unsigned char>(plain + (letter_of_its_own(small) ? 0 : accent_of(small))),
+          static_cast<unsigned char>(plain + (capital ? 1 : 0)), small == u'c', small == u'h', capital};
+}
+
+const std::array<Weights, 256>& weight_table() {
+  static const std::array<Weights, 256> table = [] {
+    std::array<Weights, 256> t{};
+    for (int c = 0; c < 256; ++c) t[std::size_t(c)] = weights_of(static_cast<unsigned char>(c));
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 std::string czech_comparison_form(std::string_view text) {
-  std::string primary, secondary, tertiary;
+  const auto& table = weight_table();
+  thread_local std::string secondary, tertiary;
+  secondary.clear();
+  tertiary.clear();
+  std::string out;
+  out.reserve(3 * text.size() + 2);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == ' ') {
-      primary.push_back(static_cast<char>(kBlank));
-      secondary.push_back(static_cast<char>(kLevelEnd + 1));
-      tertiary.push_back(static_cast<char>(kLevelEnd + 1));
-      continue;
-    }
-    if (c >= '0' && c <= '9') {
-      primary.push_back(static_cast<char>(kDigitBase + (c - '0')));
-      secondary.push_back(static_cast<char>(kLevelEnd + 1));
-      tertiary.push_back(static_cast<char>(kLevelEnd + 1));
-      continue;
-    }
-    if (!lang::is_letter(c)) {
-      primary.push_back(static_cast<char>(kSignBase + (c % 32)));
-      secondary.push_back(static_cast<char>(kLevelEnd + 1));
-      tertiary.push_back(static_cast<char>(kLevelEnd + 1));
-      continue;
-    }
-    const unsigned char lower = lang::fold_lower(c);
-    const char16_t small = os::internal_to_unicode(lower);
-    const bool capital = lower != c;
+    const Weights& w = table[static_cast<unsigned char>(text[i])];
     // The digraph ch (any case) is one letter after h.
-    if (small == u'c' && i + 1 < text.size()) {
-      const unsigned char next = static_cast<unsigned char>(text[i + 1]);
-      if (lang::is_letter(next) && os::internal_to_unicode(lang::fold_lower(next)) == u'h') {
-        primary.push_back(static_cast<char>(letter_weight(u'#')));
-        secondary.push_back(static_cast<char>(kLevelEnd + 1));
-        tertiary.push_back(static_cast<char>(kLevelEnd + 1 + (capital ? 1 : 0)));
-        ++i;
-        continue;
-      }
+    if (w.c && i + 1 < text.size() && table[static_cast<unsigned char>(text[i + 1])].h) {
+      out.push_back(static_cast<char>(letter_weight(u'#')));
+      secondary.push_back(static_cast<char>(kLevelEnd + 1));
+      tertiary.push_back(static_cast<char>(kLevelEnd + 1 + (w.capital ? 1 : 0)));
+      ++i;
+      continue;
     }
-    const char16_t base = letter_of_its_own(small) ? small : os::internal_to_unicode(lang::fold_base_lower(c));
-    primary.push_back(static_cast<char>(letter_weight(base)));
-    secondary.push_back(static_cast<char>(kLevelEnd + 1 + (letter_of_its_own(small) ? 0 : accent_of(small))));
-    tertiary.push_back(static_cast<char>(kLevelEnd + 1 + (capital ? 1 : 0)));
+    out.push_back(static_cast<char>(w.primary));
+    secondary.push_back(static_cast<char>(w.secondary));
+    tertiary.push_back(static_cast<char>(w.tertiary));
   }
-  return primary + static_cast<char>(kLevelEnd) + secondary + static_cast<char>(kLevelEnd) + tertiary;
+  out.push_back(static_cast<char>(kLevelEnd));
+  out += secondary;
+  out.push_back(static_cast<char>(kLevelEnd));
+  out += tertiary;
+  return out;
 }
 
 int compare_czech(std::string_view a, std::string_view b) {
