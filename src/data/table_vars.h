@@ -58,6 +58,13 @@ OpenTable& open_table(const std::string& name, const std::string& host_path, Ope
 // Opens a table for reading without a variable (its fields are named as if bound to `name`);
 // closed when the object goes.
 std::unique_ptr<OpenTable> open_unbound(const std::string& name, const std::string& host_path);
+// The table file alone, opened (or created) as open_table opens it, bound to no variable.
+std::unique_ptr<TableFile> open_table_file(const std::string& host_path, OpenMode mode,
+                                           const std::string& structure_host_path = {});
+// The search path's directories as host paths (where structures are looked for).
+std::vector<std::string> table_search_dirs();
+// Fills t.fields (and the names of the variables they would be bound to) for t.file.
+void list_fields(OpenTable& t);
 // The open table of a variable; error 410 when the variable holds none.
 OpenTable& table_of(std::string_view name);
 OpenTable* find_table(std::string_view name);
