@@ -26,11 +26,13 @@ constexpr std::size_t kMaxBlockLine = 1000;
 // Written by the main interpreter thread only.
 bool g_collecting = false;
 
-std::string thread_file(int number, const char* extension) {
+std::string thread_file_name(int number, const char* extension) {
   char name[16];
   std::snprintf(name, sizeof name, "thread%02d.%s", number, extension);
-  return os::host_path(name);
+  return name;
 }
+
+std::string thread_file(int number, const char* extension) { return os::host_path(thread_file_name(number, extension)); }
 
 void write_lines(const std::string& path, const std::vector<std::string>& lines) {
   std::string text;
@@ -60,7 +62,7 @@ void block_worker(int slot, int module, std::string call_text) {
   std::vector<std::string> lines = file_lines(file);
   bool ok = true;
   if (take_module_turn(slot, module)) {
-    ok = run_module_on_this_thread(module, std::move(lines), call_text, os::utf8_to_internal(file));
+    ok = run_module_on_this_thread(module, std::move(lines), call_text, thread_file_name(slot, "bak"));
     release_module_turn();
   }
   release_files_of(slot);

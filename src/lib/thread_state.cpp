@@ -298,6 +298,7 @@ bool run_module_on_this_thread(int code, std::vector<std::string> lines, std::st
   ProgramLevel level;
   level.program = Program::from_source(name, std::move(text));
   in.levels.push_back(std::move(level));
+  in.program().has_line(0);  // read: a report names its first line
   // A block without lines would ask its parameters on the screen: one empty line ends it.
   if (lines.empty()) lines.emplace_back();
   bool ok = true;
