@@ -1,5 +1,7 @@
-# The collection file of the last block holds its one call.
-grep -q '^pip g.txt=a.txt|h.txt=a.txt|i.txt=a.txt' thread01.bak
+# The collection file of the last block holds its lines as the program wrote them.
+grep -q '^\.testfile \*\.txt 0 0 1 0' thread01.bak
+grep -q '^pip z\.txt=a\.txt' thread01.bak
 # No block failed, so no history of a dispatched part.
 [ ! -e thread01.his ]
+# A `;` line of a block is shown on the screen.
 grep -q "the block's own line" .screen

@@ -24,4 +24,25 @@ pip g.txt=a.txt|h.txt=a.txt|i.txt=a.txt
 .end_thr
 .wait_thr
 .write 1 "second " + $filerr
+pip three.txt=thread02.bak
+.; .testfile lines of a block pass over module calls: the first number when the file cannot
+.; be opened, the second when it can, the third when a wildcard name matches; -1 ends the block.
+.begin_thr
+.testfile nosuch.txt 1 0
+%pip
+x.txt=a.txt
+%
+.testfile a.txt 0 1
+pip y.txt=a.txt
+.testfile *.txt 0 0 1 0
+pip w.txt=a.txt
+%pip
+j.txt=a.txt
+%
+.wait_thr 1
+.testfile a.txt 0 -1
+pip z.txt=a.txt
+.end_thr
+.wait_thr
+.write 1 "third " + $filerr
 .close 1
