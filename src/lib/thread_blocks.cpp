@@ -258,7 +258,7 @@ constexpr StatementEntry kStatements[] = {
 
 }  // namespace
 
-bool collecting_block() { return g_collecting && thread_index() == 0; }
+bool collecting_block() { return thread_index() == 0 && g_collecting; }
 
 void collect_line(std::string_view line) {
   std::string text(line);

@@ -45,4 +45,11 @@ pip z.txt=a.txt
 .end_thr
 .wait_thr
 .write 1 "third " + $filerr
+pip third.txt=thread01.bak
 .close 1
+.; A block the program does not join: the run waits for it at its end.
+.begin_thr
+%pip
+k.txt=a.txt
+%
+.end_thr
