@@ -51,6 +51,20 @@ std::vector<std::string> shell_words(std::string_view text) {
   return out;
 }
 
+std::vector<std::string> text_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(at, end - at));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    at = end + 1;
+  }
+  return lines;
+}
+
 void list_to_screen(const std::string& line) {
   // The screen is the main program's: a background thread's lines wait for it.
   if (threads::thread_index() != 0) return threads::show_line(line);

@@ -11,6 +11,7 @@
 #include "lang/vm/interpreter.h"
 #include "lang/vm/statement_args.h"
 #include "lib/pip_files.h"
+#include "lib/shell_words.h"
 #include "lib/thread_files.h"
 #include "lib/thread_state.h"
 #include "platform/os/files.h"
@@ -130,7 +131,7 @@ struct Dispatch {
   // can; for a name with wildcards n3 when a file matches, n4 when none does. The number is
   // the count of module calls to pass over; -1 ends the block.
   bool testfile_line(const Statement& st, const std::string& line) {
-    const std::vector<std::string> words = split_words(rest_trimmed(line, st.pos));
+    const std::vector<std::string> words = shell_words(rest_trimmed(line, st.pos));
     if (words.empty()) return true;
     const std::string& name = words[0];
     int outcome = 0;
@@ -150,19 +151,6 @@ struct Dispatch {
     return true;
   }
 
-  static std::vector<std::string> split_words(std::string_view text) {
-    std::vector<std::string> words;
-    std::size_t p = 0;
-    for (;;) {
-      skip_blanks(text, p);
-      if (p >= text.size()) break;
-      std::size_t e = p;
-      while (e < text.size() && !blank(text[e])) ++e;
-      words.emplace_back(text.substr(p, e - p));
-      p = e;
-    }
-    return words;
-  }
 
   void keep_history() {
     os::write_file(history_file(), std::string_view(text).substr(0, read));
@@ -278,18 +266,8 @@ std::string history_file() { return thread_file(1, "his"); }
 
 std::vector<std::string> file_lines(const std::string& host_path) {
   std::string text;
-  std::vector<std::string> lines;
-  if (!os::read_file(host_path, text)) return lines;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string l = text.substr(from, end - from);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(std::move(l));
-    from = end + 1;
-  }
-  return lines;
+  if (!os::read_file(host_path, text)) return {};
+  return text_lines(text);
 }
 
 void wait_at_end_of_run() {

@@ -66,6 +66,16 @@ void wait_locked(std::unique_lock<std::mutex>& lock, Pred pred) {
   }
 }
 
+// Changes shared words under the lock and wakes every waiter.
+template <class Change>
+void change(Change c) {
+  {
+    std::lock_guard lock(shared().mutex);
+    c(shared());
+  }
+  shared().changed.notify_all();
+}
+
 // Joins a slot's thread outside the lock (it may still be on its way out).
 void join_slot(std::unique_lock<std::mutex>& lock, int slot) {
   std::thread t = std::move(shared().slots[static_cast<std::size_t>(slot)].thread);
@@ -96,12 +106,7 @@ SlotState slot_state(int slot) {
 }
 
 void set_slot_state(int slot, SlotState state) {
-  Shared& s = shared();
-  {
-    std::lock_guard lock(s.mutex);
-    s.slots[static_cast<std::size_t>(slot)].state = state;
-  }
-  s.changed.notify_all();
+  change([&](Shared& s) { s.slots[static_cast<std::size_t>(slot)].state = state; });
 }
 
 void start_slot_thread(int slot, std::function<void()> body) {
@@ -177,19 +182,11 @@ int thread_count() {
 }
 
 void set_thread_count(int n) {
-  {
-    std::lock_guard lock(shared().mutex);
-    shared().thread_count = n;
-  }
-  shared().changed.notify_all();
+  change([&](Shared& s) { s.thread_count = n; });
 }
 
 void add_thread_count(int delta) {
-  {
-    std::lock_guard lock(shared().mutex);
-    shared().thread_count += delta;
-  }
-  shared().changed.notify_all();
+  change([&](Shared& s) { s.thread_count += delta; });
 }
 
 bool threads_active() { return thread_count() != 0; }
@@ -200,11 +197,7 @@ int async_running() {
 }
 
 void add_async_running(int delta) {
-  {
-    std::lock_guard lock(shared().mutex);
-    shared().async_running += delta;
-  }
-  shared().changed.notify_all();
+  change([&](Shared& s) { s.async_running += delta; });
 }
 
 bool take_module_turn(int slot, int module) {
@@ -225,11 +218,7 @@ bool take_module_turn(int slot, int module) {
 }
 
 void release_module_turn() {
-  {
-    std::lock_guard lock(shared().mutex);
-    shared().marker = 0;
-  }
-  shared().changed.notify_all();
+  change([](Shared& s) { s.marker = 0; });
 }
 
 int module_marker() {
@@ -243,11 +232,7 @@ bool block_failed() {
 }
 
 void set_block_failed(bool failed) {
-  {
-    std::lock_guard lock(shared().mutex);
-    shared().block_failed = failed;
-  }
-  shared().changed.notify_all();
+  change([&](Shared& s) { s.block_failed = failed; });
 }
 
 std::vector<int> started_slots() {
@@ -268,11 +253,7 @@ void show_line(const std::string& line) {
     list_to_screen(line);
     return;
   }
-  {
-    std::lock_guard lock(shared().mutex);
-    shared().lines.push_back(line);
-  }
-  shared().changed.notify_all();
+  change([&](Shared& s) { s.lines.push_back(line); });
 }
 
 void show_waiting_lines() {
