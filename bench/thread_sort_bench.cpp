@@ -1,6 +1,6 @@
 // thread_sort_bench.cpp — four sorts of four 250 000-record tables, one after another (%tri,
 // the baseline) and on four slots at once (atri( and .wait_thr), each run by wintelun in the
-// same work folder; the sorted tables of the two ways must be the same bytes.
+// same work folder; the sorted tables of the two ways must hold the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,9 +28,11 @@ fs::path wintelun() { return fs::read_symlink("/proc/self/exe").parent_path().pa
 
 void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-std::string read_bytes(const fs::path& path) {
+// A table's bytes after the first 100 of its header, which hold the time of its last write.
+std::string table_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  return bytes.size() > 100 ? bytes.substr(100) : std::string();
 }
 
 bool run_program(const fs::path& dir, const std::string& program) {
@@ -86,7 +88,7 @@ void sorts(benchmark::State& state, const char* program, bool keep) {
   for (int t = 1; t <= kTables; ++t) {
     const std::string n = std::to_string(t);
     if (keep) fs::copy_file(d / ("t" + n + ".rda"), d / ("r" + n + ".rda"), fs::copy_options::overwrite_existing);
-    else if (read_bytes(d / ("t" + n + ".rda")) != read_bytes(d / ("r" + n + ".rda")))
+    else if (table_bytes(d / ("t" + n + ".rda")) != table_bytes(d / ("r" + n + ".rda")))
       return state.SkipWithError("the asynchronous sorts differ from the sequential ones");
   }
   state.counters["processors"] = std::thread::hardware_concurrency();
