@@ -3,3 +3,4 @@
 "$WINTELUN" --table-info a.rda | grep -q "sorted prefix: 300"
 "$WINTELUN" --table-info b.rda | grep -q "sorted prefix: 300"
 grep -q '^\[Chyba thread\] atri:' .stderr
+grep -q "Pozor! polozka v RDF neexistuje! barva" .screen

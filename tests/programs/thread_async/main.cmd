@@ -28,6 +28,28 @@ _close b
 atri(4, "chybi", "nazev")
 .wait_thr
 .write 1 "failed " + $filerr
+.; A line a worker shows reaches the screen (here: a field the structure lacks).
+atri(2, "a", "nazev,barva")
+.wait_thr
+.write 1 "warned " + $filerr
+.; The sort module in a thread block, in both forms.
+.begin_thr
+%tri
+a
+pocet
+%
+tri b|nazev
+.end_thr
+.wait_thr
+.write 1 "block " + $filerr
+_openr a, "a.rda"
+_read a +
+.write 1 "a first " + a.nazev + " " + a.pocet
+_close a
+_openr b, "b.rda"
+_read b +
+.write 1 "b first " + b.nazev + " " + b.pocet
+_close b
 .onerr .e1
 atbn(5, "nosuch.txt")
 .e1:
