@@ -282,6 +282,7 @@ Tables thread_block_tables() {
   return Tables{.statements = kStatements, .setup = [] {
                   static const bool hooked = [] {
                     set_threads_active_test(threads_are_active);
+                    set_periodic_check(show_waiting_lines);
                     shell::RunHooks hooks;
                     hooks.end_of_run = wait_at_end_of_run;
                     shell::add_run_hooks(std::move(hooks));

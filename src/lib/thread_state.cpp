@@ -2,6 +2,7 @@
 #include "lib/thread_state.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -37,6 +38,7 @@ struct Shared {
   bool block_failed = false;
   std::vector<std::pair<int, int>> started;
   std::deque<std::string> lines;  // screen lines of other threads, oldest first
+  std::atomic<bool> has_lines{false};  // lines is not empty (looked at without the lock)
 };
 
 Shared& shared() {
@@ -56,6 +58,7 @@ void wait_locked(std::unique_lock<std::mutex>& lock, Pred pred) {
     if (t_index == 0 && !s.lines.empty()) {
       std::deque<std::string> lines;
       lines.swap(s.lines);
+      s.has_lines = false;
       lock.unlock();
       for (const auto& l : lines) list_to_screen(l);
       lock.lock();
@@ -253,12 +256,15 @@ void show_line(const std::string& line) {
     list_to_screen(line);
     return;
   }
-  change([&](Shared& s) { s.lines.push_back(line); });
+  change([&](Shared& s) {
+    s.lines.push_back(line);
+    s.has_lines = true;
+  });
 }
 
 void show_waiting_lines() {
-  if (t_index != 0) return;
   Shared& s = shared();
+  if (t_index != 0 || !s.has_lines.load(std::memory_order_relaxed)) return;
   std::unique_lock lock(s.mutex);
   wait_locked(lock, [] { return true; });
 }
@@ -314,6 +320,7 @@ void reset_thread_state() {
   s.block_failed = false;
   s.started.clear();
   s.lines.clear();
+  s.has_lines = false;
 }
 
 }  // namespace telun::lang::threads
