@@ -45,7 +45,6 @@ void start_async(int slot, Kw module, std::vector<std::string> lines, std::strin
     async_worker(slot, code, std::move(lines), std::move(name));
   });
   g_async_slots |= 1u << slot;
-  wait_while_free(slot);
 }
 
 // atri(slot, first, second): %tri with the two texts as its parameter lines.

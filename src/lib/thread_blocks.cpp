@@ -64,10 +64,10 @@ void block_worker(int slot, int module, std::string call_text) {
   bool ok = true;
   if (take_module_turn(slot, module)) {
     ok = run_module_on_this_thread(module, std::move(lines), call_text, thread_file_name(slot, "bak"));
+    if (!ok) set_block_failed(true);  // before the next worker can take its turn
     release_module_turn();
   }
   release_files_of(slot);
-  if (!ok) set_block_failed(true);
   set_slot_state(slot, SlotState::finished);
   add_thread_count(-1);
 }
@@ -109,7 +109,6 @@ struct Dispatch {
     }
     const int module = st.code;
     start_slot_thread(slot, [slot, module, call = std::string(args)] { block_worker(slot, module, call); });
-    wait_while_free(slot);
     if (slot > kFirstWorkerSlot) wait_all_finished(kFirstWorkerSlot);
   }
 
@@ -216,7 +215,6 @@ Outcome stmt_end_thr(Interpreter&, Statement& st) {
   clear_started();
   reset_file_table();
   start_slot_thread(kDispatcherSlot, dispatcher);
-  wait_while_free(kDispatcherSlot);
   return Outcome::next;
 }
 

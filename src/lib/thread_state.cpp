@@ -26,6 +26,7 @@ constexpr auto kLongestWait = std::chrono::milliseconds(10);
 struct Slot {
   SlotState state = SlotState::free;
   std::thread thread;
+  unsigned starts = 0;  // times the slot went running (a waiter for a start compares it)
 };
 
 struct Shared {
@@ -109,21 +110,24 @@ SlotState slot_state(int slot) {
 }
 
 void set_slot_state(int slot, SlotState state) {
-  change([&](Shared& s) { s.slots[static_cast<std::size_t>(slot)].state = state; });
+  change([&](Shared& s) {
+    auto& sl = s.slots[static_cast<std::size_t>(slot)];
+    if (state == SlotState::running && sl.state != SlotState::running) ++sl.starts;
+    sl.state = state;
+  });
 }
 
 void start_slot_thread(int slot, std::function<void()> body) {
   Shared& s = shared();
   std::unique_lock lock(s.mutex);
   join_slot(lock, slot);
-  s.slots[static_cast<std::size_t>(slot)].state = SlotState::free;
-  s.slots[static_cast<std::size_t>(slot)].thread = std::thread(std::move(body));
-}
-
-void wait_while_free(int slot) {
-  Shared& s = shared();
-  std::unique_lock lock(s.mutex);
-  wait_locked(lock, [&] { return s.slots[static_cast<std::size_t>(slot)].state != SlotState::free; });
+  auto& sl = s.slots[static_cast<std::size_t>(slot)];
+  sl.state = SlotState::free;
+  const unsigned starts = sl.starts;
+  sl.thread = std::thread(std::move(body));
+  // The thread has run once its slot went running, even if it has finished since and a wait
+  // for every worker (on another thread) has set the slot free again.
+  wait_locked(lock, [&] { return sl.starts != starts; });
 }
 
 void collect_slot(int slot) {
@@ -209,7 +213,9 @@ bool take_module_turn(int slot, int module) {
     std::unique_lock lock(s.mutex);
     wait_locked(lock, [&] { return s.marker == 0; });
     if (s.started.size() < kMaxStarted) s.started.emplace_back(slot, module);
-    s.slots[static_cast<std::size_t>(slot)].state = SlotState::running;
+    auto& sl = s.slots[static_cast<std::size_t>(slot)];
+    ++sl.starts;
+    sl.state = SlotState::running;
     if (s.block_failed) {
       s.changed.notify_all();
       return false;

@@ -42,10 +42,9 @@ void set_thread_index(int index);
 // ---- slots ----
 SlotState slot_state(int slot);
 void set_slot_state(int slot, SlotState state);
-// Starts `body` on a new thread for the slot: the slot's old thread (finished) is joined first.
+// Starts `body` on a new thread for the slot (its old thread, finished, is joined first) and
+// waits until the body has set the slot running.
 void start_slot_thread(int slot, std::function<void()> body);
-// Waits while the slot is free (its thread started, not yet running).
-void wait_while_free(int slot);
 // Waits while the slot is running, then collects it: joined and free.
 void collect_slot(int slot);
 // Waits until no slot from `first` to 9 is running or finished, collecting the finished ones.
