@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/table_settings.h"
+#include "lib/thread_files.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
@@ -26,6 +27,7 @@ struct Entry {
 struct Handle {
   int entry = -1;
   std::int64_t position = 0;
+  std::string thread_use;  // its registration with the background threads' file table
 };
 
 struct Table {
@@ -78,11 +80,8 @@ int same_file(Table& t, const os::File& f, FileAccess access) {
   return -1;
 }
 
-}  // namespace
-
-int open_shared(const std::string& host_path, FileAccess access, int& error, const std::string& program_name) {
-  Table& t = table();
-  std::lock_guard lock(t.mutex);
+int open_locked(Table& t, const std::string& host_path, FileAccess access, int& error,
+                const std::string& program_name) {
   error = 0;
   int slot = -1;
   for (int i = 0; i < kMaxOpenHandles && slot < 0; ++i)
@@ -132,7 +131,7 @@ int open_shared(const std::string& host_path, FileAccess access, int& error, con
     index = same_file(t, e->file, access);
     if (index >= 0) {
       ++t.entries[index]->uses;
-      t.handles[slot] = Handle{index, 0};
+      t.handles[slot] = Handle{index, 0, {}};
       return slot;
     }
     for (std::size_t i = 0; i < t.entries.size() && index < 0; ++i)
@@ -144,8 +143,22 @@ int open_shared(const std::string& host_path, FileAccess access, int& error, con
     t.entries[index] = std::move(e);
   }
   ++t.entries[index]->uses;
-  t.handles[slot] = Handle{index, 0};
+  t.handles[slot] = Handle{index, 0, {}};
   return slot;
+}
+
+}  // namespace
+
+int open_shared(const std::string& host_path, FileAccess access, int& error, const std::string& program_name) {
+  // While background threads run, another thread's conflicting use is waited out first.
+  std::string use = lang::threads::register_file(
+      host_path, access == FileAccess::read ? lang::threads::FileUse::read : lang::threads::FileUse::update);
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  const int handle = open_locked(t, host_path, access, error, program_name);
+  if (handle < 0) lang::threads::release_file(use);
+  else t.handles[handle].thread_use = std::move(use);
+  return handle;
 }
 
 void close_shared(int handle) {
@@ -158,11 +171,13 @@ void close_shared(int handle) {
       settings().status_line(os::utf8_to_internal("Ještě uzamčeno ") + e->name);
     e.reset();
   }
+  lang::threads::release_file(t.handles[handle].thread_use);
   t.handles[handle] = Handle{};
 }
 
 os::File* shared_file(int handle) {
   Table& t = table();
+  std::lock_guard lock(t.mutex);  // another thread may be adding entries
   if (handle < 0 || handle >= kMaxOpenHandles || t.handles[handle].entry < 0) return nullptr;
   return &t.entries[t.handles[handle].entry]->file;
 }
@@ -171,6 +186,7 @@ std::int64_t& shared_position(int handle) { return table().handles[handle].posit
 
 bool shared_writable(int handle) {
   Table& t = table();
+  std::lock_guard lock(t.mutex);
   if (handle < 0 || handle >= kMaxOpenHandles || t.handles[handle].entry < 0) return false;
   return t.entries[t.handles[handle].entry]->writable;
 }

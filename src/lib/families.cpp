@@ -5,6 +5,7 @@
 #include "lang/vm/interpreter.h"
 #include "lib/builtin_functions.h"
 #include "lib/calendar_days.h"
+#include "lib/thread_blocks.h"
 #include "lib/user_files.h"
 #include "lib/varsave.h"
 #include "screen/charset.h"
@@ -15,7 +16,8 @@ namespace telun::lang {
 void open_library_families() {
   for (const Tables& t : {user_file_tables(), shell_command_tables(), file_test_tables(), text_command_tables(),
                           binary_file_tables(), shell_tool_tables(), calendar_tables(), variable_file_tables(),
-                          builtin_function_tables()})
+                          builtin_function_tables(), threads::thread_block_tables(),
+                          threads::async_module_tables()})
     open_tables(t);
   static const bool listening = [] {
     add_level_end_listener(close_user_files_of_level);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lang/compile/statement_text.h"
+#include "lib/thread_files.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
@@ -144,7 +145,9 @@ int run_pip_files(std::string_view arguments, const ListLineFn& list_line_out) {
   if (files.empty()) raise_error(kErrFileNotFound, std::string(source));
   int done = 0;
   for (const Source& f : files) {
+    using threads::FileUse;
     if (op == Op::remove) {
+      const threads::FileUseGuard removing(f.host, FileUse::reserve);
       if (!os::remove_file(f.host)) raise_error(kErrCannotWrite, os::utf8_to_internal(f.name));
     } else {
       if (target.empty()) raise_error(kErrCannotWrite, std::string(source));
@@ -153,6 +156,10 @@ int run_pip_files(std::string_view arguments, const ListLineFn& list_line_out) {
         ++done;  // a file onto itself is left as it is
         continue;
       }
+      // While background threads run, no other thread works on either file meanwhile.
+      const threads::FileUseGuard from(f.host, op == Op::copy ? FileUse::read : FileUse::reserve);
+      const threads::FileUseGuard onto(to, FileUse::reserve);
+      const auto renaming = op == Op::copy ? std::unique_lock<std::mutex>() : threads::rename_guard();
       const bool ok = op == Op::copy ? os::copy_file(f.host, to) : os::rename_file(f.host, to);
       if (!ok) raise_error(kErrCannotWrite, os::utf8_to_internal(f.name));
     }

@@ -14,6 +14,8 @@
 #include "lang/compile/program_reader.h"
 #include "lang/vm/run_error.h"
 #include "lib/shell_words.h"
+#include "lib/thread_blocks.h"
+#include "lib/thread_state.h"
 #include "lang/vm/statement_args.h"
 #include "lang/vm/statement_plan.h"
 #include "lang/compile/statement_text.h"
@@ -49,7 +51,25 @@ std::vector<std::string> shell_words(std::string_view text) {
   return out;
 }
 
-void list_to_screen(const std::string& line) { screen::cmd_xyzn(line + "\r\n"); }
+std::vector<std::string> text_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(at, end - at));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    at = end + 1;
+  }
+  return lines;
+}
+
+void list_to_screen(const std::string& line) {
+  // The screen is the main program's: a background thread's lines wait for it.
+  if (threads::thread_index() != 0) return threads::show_line(line);
+  screen::cmd_xyzn(line + "\r\n");
+}
 
 namespace {
 
@@ -93,6 +113,13 @@ Outcome prefix_at(Interpreter& in, Statement&) {
   return Outcome::go_on;
 }
 Outcome remark(Interpreter&, Statement&) { return Outcome::line_done; }
+
+// A `;` line: a remark, or while a thread block is collected a line the block shows.
+Outcome semicolon_line(Interpreter&, Statement& st) {
+  if (threads::collecting_block())
+    threads::collect_line(threads::collected_text(st.cls, st.code, rest_trimmed(st.text, st.pos)));
+  return Outcome::line_done;
+}
 
 Outcome cmd_bye(Interpreter& in, Statement& st) {
   const std::string_view rest = rest_trimmed(st.text, st.pos);
@@ -262,7 +289,7 @@ constexpr StatementEntry kStatements[] = {
     {Kw::prefix_slash, prefix_slash},
     {Kw::prefix_at, prefix_at},
     {Kw::prefix_comment, remark},
-    {Kw::prefix_semi, remark},
+    {Kw::prefix_semi, semicolon_line},
     {Kw::shell_bye, cmd_bye},
     {Kw::shell_end, cmd_end},
     {Kw::shell_cd, cmd_cd},

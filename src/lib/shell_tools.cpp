@@ -105,17 +105,7 @@ Outcome cmd_where(Interpreter&, Statement& st) {
 std::vector<std::string> lines_of(const std::string& host) {
   std::string bytes;
   if (!os::read_file(host, bytes)) raise_error(kErrFileNotFound, shown_name(host));
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    std::size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    at = end + 1;
-  }
-  return lines;
+  return text_lines(bytes);
 }
 
 // find TEXT FILES: the lines that hold TEXT (find-: that do not), under a line naming each

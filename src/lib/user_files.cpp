@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "lib/binary_files.h"
+#include "lib/thread_blocks.h"
 #include "lang/vm/dispatch.h"
 #include "lang/vm/statement_plan.h"
 #include "lang/value/expr_value.h"
@@ -236,6 +237,10 @@ Outcome stmt_close(Interpreter&, Statement& st) {
 }
 
 Outcome stmt_testfile(Interpreter&, Statement& st) {
+  if (threads::collecting_block()) {  // the block's dispatcher tests the file
+    threads::collect_line(threads::collected_text(st.cls, st.code, rest_trimmed(st.text, st.pos)));
+    return Outcome::line_done;
+  }
   const std::string name(rest_trimmed(st.text, st.pos));
   st.pos = st.text.size();
   const std::string path = os::host_path(os::internal_to_utf8(name));

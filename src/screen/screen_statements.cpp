@@ -12,6 +12,7 @@
 #include "screen/screen_args.h"
 #include "lang/compile/statement_text.h"
 #include "lang/value/value.h"
+#include "platform/host.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
 #include "screen/commands.h"
@@ -55,6 +56,12 @@ Outcome write_form(Statement& st, XyzForm form) {
   if (form.positioned) screen::cmd_xyz(row, col, text, form.new_line, form.keep_caret);
   else screen::cmd_xyzn(text, form.keep_caret);
   return line_used ? Outcome::line_done : Outcome::next;
+}
+
+// .beep: the host's warning sound.
+Outcome stmt_beep(Interpreter&, Statement&) {
+  platform::host().beep();
+  return Outcome::next;
 }
 
 Outcome stmt_xyz(Interpreter&, Statement& st) { return write_form(st, {true, false, false}); }
@@ -238,6 +245,7 @@ void install_prompt_hooks() {
 
 // The screen writers go on with the next statement or line: their steps run them.
 constexpr StatementEntry kStatements[] = {
+    {Kw::beep, stmt_beep, plan_command},
     {Kw::xyz, stmt_xyz, plan_command},
     {Kw::xyzl, stmt_xyzl, plan_command},
     {Kw::xyzr, stmt_xyzr, plan_command},

@@ -12,6 +12,8 @@
 #include "lang/vm/interactive.h"
 #include "lang/vm/interpreter.h"
 #include "lang/vm/registry.h"
+#include "lib/thread_blocks.h"
+#include "lib/thread_state.h"
 #include "shell/run_error.h"
 
 namespace telun::data::modules {
@@ -34,6 +36,20 @@ Outcome run_and_continue(Interpreter& in, ModuleCall& call, lang::Position after
   return Outcome::jump;
 }
 
+// While a thread block is collected, the call goes into the collection file instead: its
+// line and, for the block form, its parameter lines and the closing `%`.
+Outcome collect_call(Interpreter& in, Statement& st, const std::vector<std::string>* lines, std::size_t after) {
+  namespace threads = lang::threads;
+  threads::collect_line(threads::collected_text(st.cls, st.code, lang::rest_trimmed(st.text, st.pos)));
+  if (lines) {
+    for (const auto& l : *lines) threads::collect_line(l);
+    threads::collect_line("%");
+  }
+  st.pos = st.text.size();
+  in.jump_to({after, 0});
+  return Outcome::jump;
+}
+
 // `%xxx` with its block: the text lines after the call up to the line holding only `%`.
 Outcome block_call(Interpreter& in, Statement& st) {
   std::vector<std::string> lines;
@@ -44,6 +60,7 @@ Outcome block_call(Interpreter& in, Statement& st) {
     const auto& l = program.line(i).line;
     if (lang::in_class(l, lang::KeywordClass::plain) && l.code == lang::kPercentLine) ++i;
   }
+  if (lang::threads::collecting_block()) return collect_call(in, st, &lines, i);
   ModuleParameters params(std::move(lines));
   ModuleCall call{st.code, lang::rest_trimmed(st.text, st.pos), params, in};
   st.pos = st.text.size();
@@ -52,11 +69,19 @@ Outcome block_call(Interpreter& in, Statement& st) {
 
 // `xxx^ a|b|c`: the parameters on the call line.
 Outcome line_call(Interpreter& in, Statement& st) {
+  if (lang::threads::collecting_block()) return collect_call(in, st, nullptr, in.line_index() + 1);
   const std::string_view text = lang::rest_trimmed(st.text, st.pos);
   ModuleParameters params = ModuleParameters::from_call_text(text);
   ModuleCall call{st.code, text, params, in};
   st.pos = st.text.size();
   return run_and_continue(in, call, {in.line_index() + 1, 0});
+}
+
+// A module on a background thread: its parameters are the lines of its parameter file.
+void run_thread_module(Interpreter& in, int code, std::string_view call_text, std::vector<std::string> lines) {
+  ModuleParameters params(std::move(lines));
+  ModuleCall call{code, call_text, params, in};
+  run_module(call);
 }
 
 constexpr lang::ClassEntry kClasses[] = {
@@ -86,6 +111,9 @@ void run_module(ModuleCall& call) {
   handler(call);
 }
 
-void open_module_runner() { lang::open_tables({.classes = kClasses}); }
+void open_module_runner() {
+  lang::open_tables({.classes = kClasses});
+  lang::threads::set_module_runner(run_thread_module);
+}
 
 }  // namespace telun::data::modules

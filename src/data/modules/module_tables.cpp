@@ -8,10 +8,10 @@
 #include "data/structure_loader.h"
 #include "data/table_settings.h"
 #include "lang/value/letters.h"
+#include "lib/shell_words.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
-#include "screen/commands.h"
 #include "shell/builtin_messages.h"
 #include "shell/run_error.h"
 
@@ -62,7 +62,8 @@ std::unique_ptr<TableFile> open_for_reading(const std::string& host_path) {
   }
 }
 
-void show_line(std::string_view internal) { screen::cmd_xyzn(std::string(internal) + "\r\n"); }
+// Through the listing path: on a background thread the line waits for the program's thread.
+void show_line(std::string_view internal) { lang::list_to_screen(std::string(internal)); }
 
 void show_message(int n) { show_line(shell::builtin_message(n)); }
 

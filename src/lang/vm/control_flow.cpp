@@ -213,8 +213,13 @@ Outcome conditional(Interpreter& in, Statement& st, bool invert) {
 
 Outcome stmt_if(Interpreter& in, Statement& st) { return conditional(in, st, false); }
 Outcome stmt_ifnot(Interpreter& in, Statement& st) { return conditional(in, st, true); }
-// Background threads are not run by this build, so .ifnth acts as .if.
-Outcome stmt_ifnth(Interpreter& in, Statement& st) { return conditional(in, st, false); }
+// .ifnth: .if while no background threads are active; while they are, the rest of the line
+// is passed over. Not kept as a step: the threads change between runs of the line.
+bool (*g_threads_active)() = nullptr;
+Outcome stmt_ifnth(Interpreter& in, Statement& st) {
+  if (g_threads_active && g_threads_active()) return Outcome::line_done;
+  return conditional(in, st, false);
+}
 
 Outcome block_begin(Interpreter& in, Statement&) {
   ++in.level().block_depth;
@@ -542,6 +547,8 @@ std::uint32_t label_scope(Interpreter& in) {
   return in_call ? static_cast<std::uint32_t>(in.calls.back().body_start) : 0;
 }
 
+void set_threads_active_test(bool (*active)()) { g_threads_active = active; }
+
 bool find_label(Interpreter& in, std::string_view name, Position& at) {
   if (name.empty()) return false;  // lines without a label carry the empty name
   Program& p = in.program();
@@ -681,7 +688,7 @@ namespace {
 constexpr StatementEntry kStatements[] = {
     {Kw::if_, stmt_if, plan_if_holds},
     {Kw::ifnot, stmt_ifnot, plan_if_fails},
-    {Kw::ifnth, stmt_ifnth, plan_if_holds},
+    {Kw::ifnth, stmt_ifnth},
     {Kw::ifdf, stmt_ifdf},
     {Kw::ifndf, stmt_ifndf},
     {Kw::ift, stmt_ift},

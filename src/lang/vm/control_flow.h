@@ -34,4 +34,7 @@ bool find_label(Interpreter& in, std::string_view name, Position& at);
 void enter_subroutine(Interpreter& in, std::string_view name, std::vector<Value> args, bool wants_value,
                       Position return_to);
 
+// What .ifnth asks: whether background threads are active (none entered: never).
+void set_threads_active_test(bool (*active)());
+
 }  // namespace telun::lang

@@ -33,7 +33,11 @@ std::vector<std::function<void(int)>>& level_end_listeners() {
   return listeners;
 }
 
+void (*g_periodic_check)() = nullptr;  // entered at start-up, read-only after
+
 }  // namespace
+
+void set_periodic_check(void (*check)()) { g_periodic_check = check; }
 
 void add_level_end_listener(std::function<void(int level)> listener) {
   level_end_listeners().push_back(std::move(listener));
@@ -411,6 +415,7 @@ inline __attribute__((always_inline)) void Interpreter::take_kept(CachedStatemen
 
 
 void Interpreter::check_limits() {
+  if (g_periodic_check) g_periodic_check();
   if (time_limit_ms != 0 && os::monotonic_ms() >= time_limit_ms) {
     time_limit_ms = 0;
     run_ended = true;

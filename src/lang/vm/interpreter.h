@@ -96,6 +96,9 @@ struct ErrorTrap {
 // Called with the level number whenever a program level ends (families that keep state per
 // level, such as the user files, drop it there).
 void add_level_end_listener(std::function<void(int level)> listener);
+// Called on every look at the break key and the time limit (every kStatementsBetweenChecks
+// statements): what other threads left for the program's thread (their screen lines).
+void set_periodic_check(void (*check)());
 
 class Interpreter {
  public:

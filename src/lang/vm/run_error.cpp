@@ -101,7 +101,8 @@ void show_report(Interpreter& in, int number, const std::string& text, const std
     host.message_box(box);
     return;
   }
-  if (host.name() == "headless") {
+  // A background thread's report never waits for a key: the key reader is the main program's.
+  if (host.name() == "headless" && !t_background) {
     // FILE:LINE: as compilers write it, so that an editor can jump there.
     const std::string file = in.levels.empty() ? std::string() : in.program().file_name();
     std::fprintf(stderr, "%s:%d: error %d: %s\n", os::internal_to_utf8(file).c_str(), in.line_number(), number,
@@ -176,7 +177,8 @@ bool dispatch_run_error(Interpreter& in, int number, const std::string& detail) 
     return true;
   }
   show_report(in, number, text, detail);
-  shell::set_exit_code(kErrorExitCode);
+  // A background module's failure reaches the program through .wait_thr ($filerr).
+  if (!t_background) shell::set_exit_code(kErrorExitCode);
   return false;
 }
 
