@@ -254,6 +254,13 @@ std::unique_ptr<OpenTable> open_unbound(const std::string& name, const std::stri
   return t;
 }
 
+std::unique_ptr<TableFile> open_table_file(const std::string& host_path, OpenMode mode,
+                                           const std::string& structure_host_path) {
+  return open_file(host_path, mode, structure_host_path);
+}
+
+std::vector<std::string> structure_search_dirs() { return search_dirs(); }
+
 OpenTable* find_table(std::string_view name) {
   lang::VariableArea& area = lang::variables();
   const lang::Lookup r = area.find(name);

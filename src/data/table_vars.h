@@ -58,6 +58,12 @@ OpenTable& open_table(const std::string& name, const std::string& host_path, Ope
 // Opens a table for reading without a variable (its fields are named as if bound to `name`);
 // closed when the object goes.
 std::unique_ptr<OpenTable> open_unbound(const std::string& name, const std::string& host_path);
+// The table file alone, opened (or created) as open_table() opens it, for callers that keep
+// no table variable (the data modules).
+std::unique_ptr<TableFile> open_table_file(const std::string& host_path, OpenMode mode,
+                                           const std::string& structure_host_path = {});
+// The host directories structures are searched in.
+std::vector<std::string> structure_search_dirs();
 // The open table of a variable; error 410 when the variable holds none.
 OpenTable& table_of(std::string_view name);
 OpenTable* find_table(std::string_view name);

@@ -8,6 +8,11 @@ namespace {
 
 constexpr void (*kFamilies[])() = {
     open_file_modules,
+    open_select_modules,
+    open_info_modules,
+    open_text_modules,
+    open_edit_modules,
+    open_table_modules,
 };
 
 }  // namespace
