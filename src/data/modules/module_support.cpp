@@ -62,8 +62,10 @@ std::string station_selection_table() {
 }
 
 void show(std::string_view utf8, std::string_view internal_tail) {
-  screen::cmd_xyzn(os::utf8_to_internal(utf8) + std::string(internal_tail));
+  show_line(os::utf8_to_internal(utf8) + std::string(internal_tail));
 }
+
+void show_line(std::string_view internal) { screen::cmd_xyzn(std::string(internal) + '\n'); }
 
 std::string fill_message(int message, const std::vector<std::string>& values) {
   std::string text(shell::builtin_message_utf8(message));
@@ -197,7 +199,7 @@ VirtualLayout virtual_layout(const Relation& r, const std::vector<RelationField>
   std::size_t longest = 2;
   for (const std::string& n : names) longest = std::max(longest, n.size());
   def.name_words = static_cast<int>((longest + 1) / 2);
-  def.record_words = static_cast<std::uint32_t>(word);
+  def.record_words = static_cast<std::uint32_t>(word + 1);  // the last word holds the record checksum
   def.record_bytes = def.record_words * 2;
   def.fixed_bytes = def.record_bytes;
   def.user_fields = static_cast<int>(def.fields.size());

@@ -153,7 +153,7 @@ std::string relation_host_path(std::string_view name) {
   return os::host_path(utf8);
 }
 
-void relation_notice(std::string_view text) { screen::cmd_xyzn(text); }
+void relation_notice(std::string_view text) { screen::cmd_xyzn(std::string(text) + '\n'); }
 
 // ---- members ----
 

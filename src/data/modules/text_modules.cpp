@@ -274,7 +274,7 @@ void lst_module(ModuleCall& call) {
   if (!output->empty()) file = std::make_unique<TextOutput>(host_file(*output, ".txt"));
   const auto put = [&](const std::string& text) {
     if (file) file->line(text);
-    else screen::cmd_xyzn(text);
+    else show_line(text);
   };
   std::uint32_t rows = 0;
   while (where.next()) {
@@ -344,13 +344,13 @@ void type_file(const std::string& host, const std::string& name) {
     for (;;) {
       const std::size_t ff = rest.find('\f');
       if (ff == std::string_view::npos) break;
-      if (ff) screen::cmd_xyzn(rest.substr(0, ff)), ++row;
-      while (row % page != 0) screen::cmd_xyzn(""), ++row;
+      if (ff) show_line(rest.substr(0, ff)), ++row;
+      while (row % page != 0) show_line(""), ++row;
       if (row > 0 && !next_page()) return;
       row = 0;
       rest.remove_prefix(ff + 1);
     }
-    screen::cmd_xyzn(rest);
+    show_line(rest);
     if (++row == page) {
       if (!next_page()) return;
       row = 0;
