@@ -127,15 +127,16 @@ RelationSpec parse_relation_spec(std::string_view line) {
   std::string text(line);
   spec.marks = take_marks(text);
   std::size_t depth = 0, start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    const char c = i < text.size() ? text[i] : '!';
-    if (c == '(') ++depth;
-    else if (c == ')' && depth > 0) --depth;
-    else if (c == '!' && depth == 0) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(') ++depth;
+    else if (text[i] == ')' && depth > 0) --depth;
+    else if (text[i] == '!' && depth == 0) {
       spec.members.push_back(read_member(std::string_view(text).substr(start, i - start)));
       start = i + 1;
     }
   }
+  if (depth != 0) raise_error(kErrBadArguments, std::string(line));
+  spec.members.push_back(read_member(std::string_view(text).substr(start)));
   if (spec.members.empty() || !spec.members.front().keys.empty()) raise_error(kErrBadArguments, std::string(line));
   for (std::size_t i = 1; i < spec.members.size(); ++i)
     if (spec.members[i].keys.empty()) raise_error(kErrBadArguments, spec.members[i].name);
