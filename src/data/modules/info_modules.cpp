@@ -9,6 +9,7 @@
 #include "lang/value/system_vars.h"
 #include "platform/os/files.h"
 #include "platform/os/text.h"
+#include "shell/run_error.h"
 
 namespace telun::data::modules {
 namespace {
@@ -53,17 +54,27 @@ void show_table(Relation& r, int member, InfoMode mode, bool counts_only) {
   }
 }
 
-// Every main record read (deleted ones too) and its checksum tested; the bad ones listed.
+// Every record of the first table read (deleted ones too) and its checksum tested; the bad
+// ones listed by number.
 std::uint32_t test_records(Relation& r) {
   TableFile* t = r.table(0);
   std::uint32_t bad = 0;
   if (!t) return 0;
   std::vector<std::uint8_t> record(t->record_length());
-  for (std::uint32_t n = 1; t->read(n, record.data()) != kRecordMissing; ++n)
-    if (t->checksum_fails(record.data())) {
+  for (std::uint32_t n = 1;; ++n) {
+    bool fails = false;
+    try {
+      if (t->read(n, record.data()) == kRecordMissing) break;
+      fails = t->checksum_fails(record.data());
+    } catch (const RunError& e) {
+      if (e.number != kErrChecksum) throw;
+      fails = true;
+    }
+    if (fails) {
       ++bad;
       show(std::to_string(n) + " řádek chybný KS");
     }
+  }
   return bad;
 }
 
@@ -75,14 +86,13 @@ void run_info(ModuleCall& call, InfoMode mode) {
   show("Informace z relace ", *spec_line);
   if (mode != InfoMode::count)
     for (int m = 0; m < r.members(); ++m) show_table(r, m, mode, spec.marks.plus);
+  if (mode == InfoMode::test) {
+    lang::set_system_int(lang::sv_exstat, test_records(r));
+    return;
+  }
   std::uint32_t rows = 0;
   while (r.next()) ++rows;
-  if (mode == InfoMode::test) {
-    const std::uint32_t bad = test_records(r);
-    lang::set_system_int(lang::sv_exstat, bad);
-  } else {
-    lang::set_system_int(lang::sv_exstat, rows);
-  }
+  lang::set_system_int(lang::sv_exstat, rows);
   show(fill_message(74, {std::to_string(rows)}) + (rows == 0 ? " - prázdná relace" : ""));
 }
 

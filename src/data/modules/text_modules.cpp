@@ -270,6 +270,7 @@ void lst_module(ModuleCall& call) {
     head += (head.empty() ? "" : " ") + h;
     rule += (rule.empty() ? "" : " ") + std::string(widths.back(), '-');
   }
+  while (!head.empty() && head.back() == ' ') head.pop_back();
   std::unique_ptr<TextOutput> file;
   if (!output->empty()) file = std::make_unique<TextOutput>(host_file(*output, ".txt"));
   const auto put = [&](const std::string& text) {
