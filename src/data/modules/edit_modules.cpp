@@ -6,6 +6,7 @@
 
 #include "data/modules/data_modules.h"
 #include "data/modules/module_support.h"
+#include "data/modules/module_text.h"
 #include "data/table_vars.h"
 #include "lang/value/expr_value.h"
 #include "lang/value/letters.h"
@@ -15,20 +16,6 @@
 
 namespace telun::data::modules {
 namespace {
-
-std::string trim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string_view::npos) return {};
-  return std::string(s.substr(a, s.find_last_not_of(" \t\r") - a + 1));
-}
-
-std::string fold(std::string_view s) {
-  std::string out;
-  for (const char c : s) out.push_back(static_cast<char>(lang::fold_base_lower(static_cast<unsigned char>(c))));
-  return out;
-}
-
-constexpr std::string_view kMissingField = "Pozor! polozka v RDF neexistuje!";
 
 // An assignment of a command file: a literal, or a field of the relation copied.
 struct Assignment {
@@ -68,7 +55,7 @@ EditOptions read_options(const std::string& line) {
     const std::size_t a = rest.find_first_not_of(" ,");
     if (a == std::string_view::npos) break;
     rest.remove_prefix(a);
-    const std::string word = fold(rest.substr(0, 2));
+    const std::string word = fold_text(rest.substr(0, 2));
     rest.remove_prefix(std::min<std::size_t>(2, rest.size()));
     std::size_t at = std::string_view::npos;
     for (std::size_t i = 0; i + 1 < kKeywords.size(); i += 2)
@@ -131,7 +118,7 @@ void edd_module(ModuleCall& call) {
   for (std::size_t pos = 0; pos < content.size();) {
     std::size_t end = content.find('\n', pos);
     if (end == std::string::npos) end = content.size();
-    lines.push_back(trim(std::string_view(content).substr(pos, end - pos)));
+    lines.push_back(trim_text(std::string_view(content).substr(pos, end - pos)));
     pos = end + 1;
   }
   const EditOptions options = read_options(lines.empty() ? std::string() : lines.front());
@@ -149,13 +136,13 @@ void edd_module(ModuleCall& call) {
     }
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) raise_error(kErrBadArguments, line);
-    const auto field = r.find_field(trim(line.substr(0, eq)));
+    const auto field = r.find_field(trim_text(line.substr(0, eq)));
     if (!field || field->member != 0) {
-      show(kMissingField, " " + trim(line.substr(0, eq)));
+      show(kMissingField, " " + trim_text(line.substr(0, eq)));
       continue;
     }
     Assignment a{*field, std::nullopt, {}};
-    const std::string value = trim(line.substr(eq + 1));
+    const std::string value = trim_text(line.substr(eq + 1));
     if (!value.empty() && value[0] != '"') a.from = r.find_field(value);
     if (!a.from) a.value = literal_value(value);
     edits.push_back(std::move(a));
@@ -188,7 +175,7 @@ void edk_module(ModuleCall& call) {
       show(kMissingField, " " + name);
       continue;
     }
-    fields.push_back({*f, blank == std::string::npos ? name : trim(item.substr(blank))});
+    fields.push_back({*f, blank == std::string::npos ? name : trim_text(item.substr(blank))});
   }
   const std::string heading = file_value(form, "nadpis");
   RelationSelection where(r, selection_answer->empty() ? file_value(form, "vyber") : *selection_answer);
@@ -201,7 +188,7 @@ void edk_module(ModuleCall& call) {
       const std::string prompt = f.label + " (" + r.text(f.field) + ")? ";
       const auto answer = call.params.next_text(prompt);
       if (!answer) return;
-      const std::string value = trim(*answer);
+      const std::string value = trim_text(*answer);
       if (value.empty()) continue;
       const lang::Value v = numeric_field(f.field.descriptor, length) || f.field.descriptor.type == 10 ||
                                     f.field.descriptor.type == 14
@@ -225,14 +212,14 @@ void akk_module(ModuleCall& call) {
   std::string rvs_name = *answer, changes;
   if (const std::size_t blank = answer->find(' '); blank != std::string::npos) {
     rvs_name = answer->substr(0, blank);
-    changes = trim(answer->substr(blank));
+    changes = trim_text(answer->substr(blank));
   }
   const RelationMarks marks = take_marks(rvs_name);
   std::string mode;
   if (marks.bang) {
     const auto m = ask(call, 2, "o - jen opravy, d - jen doplnění, jinak obojí");
     if (!m) return;
-    mode = fold(*m);
+    mode = fold_text(*m);
   }
   if (changes.empty()) {
     const auto c = ask(call, 17, "<úplná specifikace relace>");

@@ -1,6 +1,7 @@
 // module_support.cpp — parameters, relation files, virtual layouts, ".rdf" text and the
 // output tables of the relation modules.
 #include "data/modules/module_support.h"
+#include "data/modules/module_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,25 +23,12 @@
 namespace telun::data::modules {
 namespace {
 
-std::string trim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string_view::npos) return {};
-  const std::size_t b = s.find_last_not_of(" \t\r");
-  return std::string(s.substr(a, b - a + 1));
-}
-
-std::string lower(std::string_view s) {
-  std::string out;
-  for (const char c : s) out.push_back(static_cast<char>(lang::fold_base_lower(static_cast<unsigned char>(c))));
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::string> ask(ModuleCall& call, int prompt, std::string_view hint) {
   auto answer = call.params.next(prompt, hint);
   if (!answer) return std::nullopt;
-  return trim(*answer);
+  return trim_text(*answer);
 }
 
 std::optional<std::string> ask_first(ModuleCall& call, int prompt, std::string_view hint) {
@@ -50,7 +38,7 @@ std::optional<std::string> ask_first(ModuleCall& call, int prompt, std::string_v
 }
 
 std::string host_file(std::string_view name, std::string_view ext) {
-  std::string utf8 = os::internal_to_utf8(trim(name));
+  std::string utf8 = os::internal_to_utf8(trim_text(name));
   const std::size_t slash = utf8.find_last_of("/\\:");
   const std::size_t dot = utf8.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) utf8 += ext;
@@ -94,11 +82,11 @@ std::vector<RelationFileLine> read_relation_file(std::string_view name, std::str
   while (pos < content.size()) {
     std::size_t end = content.find('\n', pos);
     if (end == std::string::npos) end = content.size();
-    const std::string line = trim(std::string_view(content).substr(pos, end - pos));
+    const std::string line = trim_text(std::string_view(content).substr(pos, end - pos));
     pos = end + 1;
     if (line.empty() || line[0] == ';') continue;
     const std::size_t blank = line.find_first_of(" \t");
-    RelationFileLine l{lower(line.substr(0, blank)), blank == std::string::npos ? "" : trim(line.substr(blank))};
+    RelationFileLine l{fold_text(line.substr(0, blank)), blank == std::string::npos ? "" : trim_text(line.substr(blank))};
     if (std::find(known.begin(), known.end(), l.keyword) == known.end()) {
       show("Neznamy identifikator ", l.keyword);
       raise_error(kErrUnknownIdentifier, l.keyword);
@@ -122,16 +110,16 @@ std::vector<std::string> file_values(const std::vector<RelationFileLine>& lines,
 }
 
 std::vector<std::pair<std::string, std::string>> parse_renames(std::string_view text) {
-  std::string t = trim(text);
+  std::string t = trim_text(text);
   if (!t.empty() && t.back() == '.') t.pop_back();
   std::vector<std::pair<std::string, std::string>> out;
   std::string_view rest = t;
   while (!rest.empty()) {
     const std::size_t comma = rest.find(',');
-    const std::string item = trim(rest.substr(0, comma));
+    const std::string item = trim_text(rest.substr(0, comma));
     const std::size_t slash = item.find('/');
     if (slash == std::string::npos || slash == 0 || slash + 1 == item.size()) raise_error(kErrBadArguments, item);
-    out.emplace_back(lower(trim(item.substr(0, slash))), lower(trim(item.substr(slash + 1))));
+    out.emplace_back(fold_text(trim_text(item.substr(0, slash))), fold_text(trim_text(item.substr(slash + 1))));
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
@@ -154,7 +142,7 @@ RelationStructure read_rvs(std::string_view name, std::string_view ext) {
 }
 
 std::vector<RelationField> structure_fields(const Relation& r, const std::string& list) {
-  if (!trim(list).empty()) return r.field_list(list);
+  if (!trim_text(list).empty()) return r.field_list(list);
   std::vector<RelationField> out;
   for (const RelationField& f : r.fields())
     if (!f.name.empty() && f.name[0] != '#') out.push_back(f);
@@ -270,7 +258,7 @@ std::optional<std::int64_t> day_number(const std::string& text) {
 
 bool put_value(const Field& f, std::uint8_t* record, std::uint32_t length, const lang::Value& v) {
   if ((f.type == 10 || f.type == 14) && !v.is_number()) {
-    const std::string t = trim(v.text);
+    const std::string t = trim_text(v.text);
     if (t.empty()) return set_number(f, record, length, Scaled{0, 0});
     const auto day = day_number(t);
     return day && set_number(f, record, length, Scaled{*day, 0});
@@ -298,7 +286,7 @@ void blank_record(const Structure& s, std::uint8_t* record, std::uint32_t length
 }
 
 lang::Value literal_value(std::string_view text) {
-  const std::string t = trim(text);
+  const std::string t = trim_text(text);
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') return lang::Value::of_text(t.substr(1, t.size() - 2));
   lang::Num n;
   if (!t.empty() && number_of_text(t, n)) return lang::Value::of(n);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "data/dbase_table.h"
+#include "data/modules/module_text.h"
 #include "data/field_numbers.h"
 #include "data/field_values.h"
 #include "data/structure_loader.h"
@@ -19,21 +20,6 @@
 
 namespace telun::data::modules {
 namespace {
-
-constexpr std::string_view kMissingField = "Pozor! polozka v RDF neexistuje!";
-
-std::string trimmed(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  const std::size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
-}
-
-std::string folded(std::string_view s) {
-  std::string out;
-  for (const char c : s) out.push_back(static_cast<char>(lang::fold_base_lower(static_cast<unsigned char>(c))));
-  return out;
-}
 
 bool has_extension(std::string_view name) {
   const std::size_t slash = name.find_last_of("/\\:");
@@ -51,19 +37,19 @@ std::string with_extension(std::string_view host, std::string_view ext) {
 RelationKey read_key(std::string_view item) {
   const std::size_t eq = item.find('=');
   RelationKey k;
-  k.field = folded(trimmed(item.substr(0, eq)));
-  k.before = eq == std::string_view::npos ? k.field : folded(trimmed(item.substr(eq + 1)));
+  k.field = fold_text(trim_text(item.substr(0, eq)));
+  k.before = eq == std::string_view::npos ? k.field : fold_text(trim_text(item.substr(eq + 1)));
   if (k.field.empty() || k.before.empty()) raise_error(kErrBadArguments, std::string(item));
   return k;
 }
 
 RelationMember read_member(std::string_view text) {
   RelationMember m;
-  std::string name = trimmed(text);
+  std::string name = trim_text(text);
   const std::size_t open = name.find('(');
   if (open != std::string::npos) {
     const std::size_t close = name.find(')', open);
-    if (close == std::string::npos || trimmed(std::string_view(name).substr(close + 1)).size())
+    if (close == std::string::npos || trim_text(std::string_view(name).substr(close + 1)).size())
       raise_error(kErrBadArguments, name);
     std::string_view list = std::string_view(name).substr(open + 1, close - open - 1);
     while (!list.empty()) {
@@ -73,13 +59,13 @@ RelationMember read_member(std::string_view text) {
       list.remove_prefix(comma + 1);
     }
     if (m.keys.empty()) raise_error(kErrBadArguments, name);
-    name = trimmed(std::string_view(name).substr(0, open));
+    name = trim_text(std::string_view(name).substr(0, open));
   }
   while (!name.empty() && (name.back() == '"' || name.back() == '<')) {
     (name.back() == '"' ? m.foreign_crlf : m.foreign_raw) = true;
     name.pop_back();
   }
-  m.name = trimmed(name);
+  m.name = trim_text(name);
   if (m.name.empty()) raise_error(kErrBadArguments, std::string(text));
   return m;
 }
@@ -149,7 +135,7 @@ RelationSpec parse_relation_spec(std::string_view line) {
 }
 
 std::string relation_host_path(std::string_view name) {
-  std::string utf8 = os::internal_to_utf8(trimmed(name));
+  std::string utf8 = os::internal_to_utf8(trim_text(name));
   if (!has_extension(utf8)) utf8 += ".rda";
   return os::host_path(utf8);
 }
@@ -210,7 +196,7 @@ Relation::Relation(const RelationSpec& spec, bool writable) {
       m->foreign_stride = m->foreign_length + (rm.foreign_crlf ? 2 : 0);
     } else {
       const std::string host = relation_host_path(rm.name);
-      const bool own_file = os::file_exists(host) || folded(rm.name) == "null.rda";
+      const bool own_file = os::file_exists(host) || fold_text(rm.name) == "null.rda";
       if (!own_file && !has_extension(os::internal_to_utf8(rm.name)) && os::file_exists(with_extension(host, ".dbf")))
         m->table = open_table_file(with_extension(host, ".dbf"), OpenMode::read);
       else if (!own_file)
@@ -224,7 +210,7 @@ Relation::Relation(const RelationSpec& spec, bool writable) {
       Field d = s.field(f);
       if (d.name.empty() || d.type == 6) continue;
       if (m->table && m->table->kind() == TableKind::dbase && d.name == "vm") continue;
-      fields_.push_back({static_cast<int>(i), f, d, folded(d.name)});
+      fields_.push_back({static_cast<int>(i), f, d, fold_text(d.name)});
     }
     members_.push_back(std::move(m));
     // Keys: the member's own field and one of the part before it.
@@ -258,12 +244,12 @@ std::uint8_t* Relation::main_buffer() { return members_.front()->record.data(); 
 std::uint32_t Relation::main_count() { return members_.front()->count(); }
 
 std::optional<RelationField> Relation::find_field(std::string_view name) const {
-  const std::string n = folded(trimmed(name));
+  const std::string n = fold_text(trim_text(name));
   const std::size_t dot = n.find('.');
   for (const RelationField& f : fields_) {
     if (f.name == n) return f;
     if (dot != std::string::npos && n.substr(dot + 1) == f.name) {
-      std::string table = folded(os::internal_to_utf8(member_name(f.member)));
+      std::string table = fold_text(os::internal_to_utf8(member_name(f.member)));
       table = os::utf8_to_internal(table);
       const std::size_t slash = table.find_last_of("/\\:");
       if (slash != std::string::npos) table.erase(0, slash + 1);
@@ -279,7 +265,7 @@ std::vector<RelationField> Relation::field_list(std::string_view list) const {
   std::vector<RelationField> out;
   while (!list.empty()) {
     const std::size_t comma = list.find(',');
-    const std::string name = trimmed(list.substr(0, comma));
+    const std::string name = trim_text(list.substr(0, comma));
     if (!name.empty()) {
       if (const auto f = find_field(name)) out.push_back(*f);
       else relation_notice(os::utf8_to_internal(kMissingField) + " " + name);

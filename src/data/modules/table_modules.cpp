@@ -7,6 +7,7 @@
 
 #include "data/modules/data_modules.h"
 #include "data/modules/module_support.h"
+#include "data/modules/module_text.h"
 #include "data/structure_loader.h"
 #include "data/table_vars.h"
 #include "lang/value/letters.h"
@@ -18,14 +19,6 @@
 
 namespace telun::data::modules {
 namespace {
-
-constexpr std::string_view kMissingField = "Pozor! polozka v RDF neexistuje!";
-
-std::string fold(std::string_view s) {
-  std::string out;
-  for (const char c : s) out.push_back(static_cast<char>(lang::fold_base_lower(static_cast<unsigned char>(c))));
-  return out;
-}
 
 bool same_layout(const Structure& a, const Structure& b) {
   if (a.record_bytes() != b.record_bytes() || a.user_field_count() != b.user_field_count()) return false;
@@ -112,7 +105,7 @@ void spo_module(ModuleCall& call) {
            std::string_view rest = *fill;
            while (!rest.empty()) {
              const std::size_t comma = rest.find(',');
-             std::string n = fold(rest.substr(0, comma));
+             std::string n = fold_text(rest.substr(0, comma));
              n.erase(0, n.find_first_not_of(' '));
              n.erase(n.find_last_not_of(' ') + 1);
              if (!n.empty()) names.push_back(n);
@@ -218,14 +211,14 @@ ForeignDefinition read_foreign(std::string_view name, std::string_view ext) {
   const auto lines = read_relation_file(name, ext, {"delka", "crlf", "polozka"});
   ForeignDefinition d;
   d.length = std::atoi(file_value(lines, "delka").c_str());
-  d.crlf = fold(file_value(lines, "crlf")) != "ne";
+  d.crlf = fold_text(file_value(lines, "crlf")) != "ne";
   for (const std::string& item : file_values(lines, "polozka")) {
     char fname[64] = {}, kind[16] = {};
     ForeignField f;
     const int got = std::sscanf(item.c_str(), "%63s %d %d %15s %d", fname, &f.start, &f.width, kind, &f.decimals);
     if (got < 3 || f.start < 1 || f.width < 1 || f.start - 1 + f.width > d.length) raise_error(kErrFieldLine, item);
-    f.name = fold(fname);
-    const std::string k = fold(kind);
+    f.name = fold_text(fname);
+    const std::string k = fold_text(kind);
     if (got >= 4 && k != "text") {
       if (k == "cislo") f.subtype = 2;
       else if (k == "datum") f.subtype = 3;
@@ -244,7 +237,7 @@ void cob_module(ModuleCall& call) {
   const auto output = ask(call, 13, "<jméno souboru>");
   if (!output || output->empty()) return;
   std::string text;
-  const std::string lower = fold(*source);
+  const std::string lower = fold_text(*source);
   if (lower.size() > 4 && lower.substr(lower.size() - 4) == ".dbf") {
     const std::string host = host_file(*source, ".dbf");
     if (!os::file_exists(host)) raise_error(kErrFileUnreadable, *source);

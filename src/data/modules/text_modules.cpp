@@ -5,6 +5,7 @@
 
 #include "data/modules/data_modules.h"
 #include "data/modules/module_support.h"
+#include "data/modules/module_text.h"
 #include "data/table_vars.h"
 #include "lang/value/letters.h"
 #include "lang/value/system_vars.h"
@@ -22,9 +23,7 @@ namespace {
 
 bool ends_with_rdv(const std::string& name) {
   if (name.size() < 3) return false;
-  std::string tail = name.substr(name.size() - 3);
-  for (char& c : tail) c = static_cast<char>(lang::fold_base_lower(static_cast<unsigned char>(c)));
-  return tail == "rdv";
+  return fold_text(name.substr(name.size() - 3)) == "rdv";
 }
 
 // A value in a line: `|` and `\` escaped by `\`.
@@ -220,8 +219,7 @@ void vsd_module(ModuleCall& call) {
   if (!in.next(line)) unknown_identifier(line);
   std::vector<int> columns;  // per column: its field in the layout
   for (const std::string& name : split_line(line)) {
-    std::string folded;
-    for (const char c : name) folded.push_back(static_cast<char>(lang::fold_base_lower(static_cast<unsigned char>(c))));
+    const std::string folded = fold_text(name);
     const auto at = std::find_if(layout.targets.begin(), layout.targets.end(),
                                  [&](const Field& f) { return f.name == folded; });
     if (at == layout.targets.end()) unknown_identifier(name);
