@@ -122,7 +122,7 @@ void edd_module(ModuleCall& call) {
     pos = end + 1;
   }
   const EditOptions options = read_options(lines.empty() ? std::string() : lines.front());
-  const RelationSpec spec = parse_relation_spec(*spec_line);
+  const RelationSpec spec = read_relation_spec(call, *spec_line);
   Relation r(spec, !options.check_only);
   show("Oprava dle ", *file + os::utf8_to_internal(" relace ") + *spec_line);
   std::vector<Assignment> edits;

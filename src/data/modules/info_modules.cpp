@@ -81,7 +81,7 @@ std::uint32_t test_records(Relation& r) {
 void run_info(ModuleCall& call, InfoMode mode) {
   const auto spec_line = ask_first(call, 3, "<úplná specifikace relace>[+]                            + pouze počty řádků");
   if (!spec_line) return;
-  const RelationSpec spec = parse_relation_spec(*spec_line);
+  const RelationSpec spec = read_relation_spec(call, *spec_line);
   Relation r(spec);
   show("Informace z relace ", *spec_line);
   if (mode != InfoMode::count)

@@ -37,6 +37,16 @@ std::optional<std::string> ask_first(ModuleCall& call, int prompt, std::string_v
   return answer;
 }
 
+RelationSpec read_relation_spec(ModuleCall& call, std::string_view line) {
+  RelationSpec spec = parse_relation_spec(line);
+  while (spec.marks.join_more) {
+    const auto more = ask(call, 30, "<specifikace virtuální relace>           > požadujeme připojení další relace");
+    if (!more || more->empty()) break;
+    join_relation(spec, *more);
+  }
+  return spec;
+}
+
 std::string host_file(std::string_view name, std::string_view ext) {
   std::string utf8 = os::internal_to_utf8(trim_text(name));
   const std::size_t slash = utf8.find_last_of("/\\:");

@@ -108,22 +108,33 @@ RelationMarks take_marks(std::string& text) {
   return marks;
 }
 
-RelationSpec parse_relation_spec(std::string_view line) {
-  RelationSpec spec;
-  std::string text(line);
-  spec.marks = take_marks(text);
+namespace {
+
+// The members of a line without its marks, split at each `!` outside parentheses.
+std::vector<RelationMember> split_members(const std::string& text, std::string_view line) {
+  std::vector<RelationMember> members;
   std::size_t depth = 0, start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '(') ++depth;
     else if (text[i] == ')' && depth > 0) --depth;
     else if (text[i] == '!' && depth == 0) {
-      spec.members.push_back(read_member(std::string_view(text).substr(start, i - start)));
+      members.push_back(read_member(std::string_view(text).substr(start, i - start)));
       start = i + 1;
     }
   }
   if (depth != 0) raise_error(kErrBadArguments, std::string(line));
-  spec.members.push_back(read_member(std::string_view(text).substr(start)));
-  if (spec.members.empty() || !spec.members.front().keys.empty()) raise_error(kErrBadArguments, std::string(line));
+  members.push_back(read_member(std::string_view(text).substr(start)));
+  return members;
+}
+
+}  // namespace
+
+RelationSpec parse_relation_spec(std::string_view line) {
+  RelationSpec spec;
+  std::string text(line);
+  spec.marks = take_marks(text);
+  spec.members = split_members(text, line);
+  if (!spec.members.front().keys.empty()) raise_error(kErrBadArguments, std::string(line));
   for (std::size_t i = 1; i < spec.members.size(); ++i)
     if (spec.members[i].keys.empty()) raise_error(kErrBadArguments, spec.members[i].name);
   RelationMember& main = spec.members.front();
@@ -132,6 +143,16 @@ RelationSpec parse_relation_spec(std::string_view line) {
     main.foreign_raw = spec.marks.foreign_raw;
   }
   return spec;
+}
+
+void join_relation(RelationSpec& spec, std::string_view line) {
+  std::string text(line);
+  const RelationMarks marks = take_marks(text);
+  for (RelationMember& m : split_members(text, line)) {
+    if (m.keys.empty()) raise_error(kErrBadArguments, m.name);
+    spec.members.push_back(std::move(m));
+  }
+  spec.marks.join_more = marks.join_more;
 }
 
 std::string relation_host_path(std::string_view name) {

@@ -66,6 +66,9 @@ struct RelationSpec {
 // Reads a specification line. Error 103 for a line with no table, a key list that is not
 // closed or names no field.
 RelationSpec parse_relation_spec(std::string_view line);
+// A further relation joined to one whose line ended in `>`: members with their key lists
+// (each joined to the part before it), its own `>` asking for one more.
+void join_relation(RelationSpec& spec, std::string_view line);
 // The marks at the end of a name or line, taken off it (trailing blanks first).
 RelationMarks take_marks(std::string& text);
 

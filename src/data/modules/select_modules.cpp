@@ -53,6 +53,7 @@ void select_into(Relation& r, RelationSelection& where, const std::vector<Relati
 void run_selection(ModuleCall& call, bool named_target) {
   const auto spec_line = ask_first(call, 3, kSpecHint);
   if (!spec_line) return;
+  const RelationSpec spec = read_relation_spec(call, *spec_line);
   const auto selection = ask(call, 9, named_target ? kBinaryHint : kImageHint);
   if (!selection) return;
   std::string target = station_selection_table();
@@ -61,7 +62,6 @@ void run_selection(ModuleCall& call, bool named_target) {
     if (!named) return;
     if (!named->empty()) target = *named;
   }
-  const RelationSpec spec = parse_relation_spec(*spec_line);
   Relation r(spec);
   RelationSelection where(r, *selection);
   if (spec.marks.query) return;
@@ -74,11 +74,11 @@ void zuz_module(ModuleCall& call) { run_selection(call, call.code == 3); }
 void pro_module(ModuleCall& call) {
   const auto spec_line = ask_first(call, 3, "<úplná specifikace relace>");
   if (!spec_line) return;
+  const RelationSpec spec = read_relation_spec(call, *spec_line);
   const auto list = ask(call, 9, "<seznam položek>                     ! výstupní položky totožné se vstupními");
   if (!list) return;
   const auto target = ask(call, 18, "<jméno souboru>");
   if (!target || target->empty()) return;
-  const RelationSpec spec = parse_relation_spec(*spec_line);
   Relation r(spec);
   const std::vector<RelationField> fields = structure_fields(r, *list == "!" ? "" : *list);
   if (fields.empty()) raise_error(kErrBadArguments, *list);

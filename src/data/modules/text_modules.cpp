@@ -251,12 +251,13 @@ void vsd_module(ModuleCall& call) {
 void lst_module(ModuleCall& call) {
   const auto spec_line = ask_first(call, 3, "<úplná specifikace relace>");
   if (!spec_line) return;
+  const RelationSpec spec = read_relation_spec(call, *spec_line);
   const auto selection = ask(call, 9, "<výběrový výraz>");
   const auto list = selection ? ask(call, 23, "<seznam položek>") : std::nullopt;
   const auto heading = list ? ask(call, 26, "<hlavní nadpis>") : std::nullopt;
   const auto output = heading ? ask(call, 18, "<jméno souboru>") : std::nullopt;
   if (!output) return;
-  Relation r(parse_relation_spec(*spec_line));
+  Relation r(spec);
   const std::vector<RelationField> fields = structure_fields(r, *list);
   RelationSelection where(r, *selection);
   std::vector<std::size_t> widths;

@@ -65,6 +65,14 @@ zuz objedn!zakazn(id=zakaznik)+|(jmeno = "Svoboda")
 .write 1 "zuz appended: " + $exstat
 .sets tn = "#$#000.rda"
 .gosub .dump_orders
+.; > asks for a further relation to join to the orders.
+%zuz
+objedn>
+zakazn(id=zakaznik)
+(jmeno = "Dvorak")
+%
+.write 1 "zuz joined by >: " + $exstat
+.gosub .dump_orders
 .; %cmt: into a table it names; %pro: chosen fields of the joined relation.
 %cmt
 objedn
