@@ -8,6 +8,7 @@
 #include "data/modules/module_text.h"
 #include "data/field_numbers.h"
 #include "data/field_values.h"
+#include "data/lock_manager.h"
 #include "data/structure_loader.h"
 #include "data/table_vars.h"
 #include "lang/value/expr_value.h"
@@ -173,6 +174,7 @@ struct Relation::Member {
   std::uint32_t foreign_length = 0;
   std::uint32_t foreign_stride = 0;
   std::vector<std::uint8_t> record;
+  std::vector<std::uint8_t> read_copy;  // the record as read, for the rewrite's check
   std::vector<std::pair<RelationField, RelationField>> keys;  // (own field, field before)
   std::unordered_map<std::string, std::uint32_t> index;
   bool indexed = false;
@@ -193,7 +195,11 @@ struct Relation::Member {
 
   // kRecordLive, kRecordDeleted or kRecordMissing, as tables read.
   int read(std::uint32_t n) {
-    if (table) return table->read(n, record.data());
+    if (table) {
+      const int state = table->read(n, record.data());
+      read_copy = record;
+      return state;
+    }
     if (n < 1 || n > count()) return kRecordMissing;
     std::fill(record.begin(), record.end(), ' ');
     const long got = foreign.read_at(std::int64_t(n - 1) * foreign_stride, record.data(), foreign_length);
@@ -251,8 +257,13 @@ Relation::Relation(const RelationSpec& spec, bool writable) {
 }
 
 Relation::~Relation() {
-  for (auto& m : members_)
-    if (m->table) m->table->close();
+  for (auto& m : members_) {
+    try {
+      if (m->table) m->table->close();
+    } catch (...) {
+      // Closing a table read or rewritten record by record leaves nothing to lose.
+    }
+  }
 }
 
 TableFile* Relation::table(int member) { return members_[static_cast<std::size_t>(member)]->table.get(); }
@@ -385,7 +396,20 @@ bool Relation::seek(std::uint32_t n) {
 void Relation::write_main() {
   Member& main = *members_.front();
   if (!main.table) raise_error(kErrCannotWrite, main.name);
-  if (main.table->write(current_, main.record.data()) != 0) raise_error(kErrRecordWrite, main.name);
+  // Under the record lock where stations share the table; a record another station changed
+  // since it was read is not written.
+  const bool locks = record_locks_apply(*main.table);
+  if (locks) lock_record(*main.table, current_);
+  int status = 0;
+  try {
+    status = main.table->write(current_, main.record.data(), main.read_copy.data());
+  } catch (...) {
+    if (locks) unlock_record(*main.table, current_);
+    throw;
+  }
+  if (locks) unlock_record(*main.table, current_);
+  if (status == kRecordChangedElsewhere) raise_error(kErrChangedElsewhere, main.name);
+  main.read_copy = main.record;
 }
 
 }  // namespace telun::data::modules
