@@ -303,6 +303,17 @@ lang::Value literal_value(std::string_view text) {
   return lang::Value::of_text(t);
 }
 
+bool same_layout(const Structure& a, const Structure& b) {
+  if (a.record_bytes() != b.record_bytes() || a.user_field_count() != b.user_field_count()) return false;
+  for (int i = 0; i < a.user_field_count(); ++i) {
+    const Field x = a.field(i), y = b.field(i);
+    if (x.name != y.name || x.type != y.type || x.position != y.position || x.size != y.size || x.format != y.format ||
+        x.decimals != y.decimals)
+      return false;
+  }
+  return true;
+}
+
 // ---- output tables ----
 
 TableOutput::TableOutput(std::string target_host, const Structure& structure, bool append)

@@ -77,6 +77,10 @@ VirtualLayout virtual_layout(const Relation& r, const std::vector<RelationField>
 // Copies the sources of the current virtual record into a record of the layout.
 void fill_virtual_record(const Relation& r, const VirtualLayout& layout, std::uint8_t* record);
 
+// Whether records of one structure are records of the other: the same length and the same
+// user fields (name, type, place, size) in the same order.
+bool same_layout(const Structure& a, const Structure& b);
+
 // ".rdf" text of a structure (its user fields; value lists kept, computed items left out).
 std::string rdf_text(const Structure& s, bool foreign = false);
 

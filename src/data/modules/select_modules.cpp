@@ -27,7 +27,7 @@ void select_into(Relation& r, RelationSelection& where, const std::vector<Relati
                  const std::string& target_host, bool append) {
   const VirtualLayout layout = virtual_layout(r, fields);
   TableOutput out(target_host, layout.structure, append);
-  const bool same = layout.structure.record_bytes() == out.length();
+  const bool same = same_layout(layout.structure, out.structure());
   while (where.next()) {
     if (where.show_image()) show_image(r, fields);
     out.clear_buffer();

@@ -20,17 +20,6 @@
 namespace telun::data::modules {
 namespace {
 
-bool same_layout(const Structure& a, const Structure& b) {
-  if (a.record_bytes() != b.record_bytes() || a.user_field_count() != b.user_field_count()) return false;
-  for (int i = 0; i < a.user_field_count(); ++i) {
-    const Field x = a.field(i), y = b.field(i);
-    if (x.name != y.name || x.type != y.type || x.position != y.position || x.size != y.size || x.format != y.format ||
-        x.decimals != y.decimals)
-      return false;
-  }
-  return true;
-}
-
 // %sje: the structure, the target, then source tables until an empty line.
 void sje_module(ModuleCall& call) {
   const auto structure_name = ask_first(call, 3, "<jméno definice relace>");
