@@ -322,9 +322,10 @@ TableOutput::TableOutput(std::string target_host, const Structure& structure, bo
   if (append_) structure_ = load_structure(target_, structure_search_dirs()).structure;
   temp_ = target_ + ".$$$";
   os::remove_file(temp_);
-  table_ = TableFile::create(temp_, structure_);
-  record_.assign(table_->record_length(), 0);
-  clear_buffer();
+  table_ = TableFile::create(temp_, structure_, {.buffer_size = 1 << 20});
+  blank_.assign(table_->record_length(), 0);
+  blank_record(structure_, blank_.data(), length());
+  record_ = blank_;
 }
 
 TableOutput::~TableOutput() {
@@ -336,9 +337,9 @@ TableOutput::~TableOutput() {
   os::remove_file(temp_);
 }
 
-std::uint32_t TableOutput::length() const { return static_cast<std::uint32_t>(record_.size()); }
+std::uint32_t TableOutput::length() const { return static_cast<std::uint32_t>(blank_.size()); }
 
-void TableOutput::clear_buffer() { blank_record(structure_, record_.data(), length()); }
+void TableOutput::clear_buffer() { record_ = blank_; }
 
 void TableOutput::add() {
   table_->append(record_.data());

@@ -119,7 +119,7 @@ class TableOutput {
   Structure structure_;
   bool append_ = false;
   std::unique_ptr<TableFile> table_;
-  std::vector<std::uint8_t> record_;
+  std::vector<std::uint8_t> record_, blank_;
   std::uint32_t count_ = 0;
   bool committed_ = false;
 };

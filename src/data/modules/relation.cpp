@@ -2,6 +2,7 @@
 // virtual records with every member looked up by its keys.
 #include "data/modules/relation.h"
 
+#include <cstring>
 #include <unordered_map>
 
 #include "data/dbase_table.h"
@@ -11,6 +12,7 @@
 #include "data/lock_manager.h"
 #include "data/structure_loader.h"
 #include "data/table_vars.h"
+#include "lang/value/decimal.h"
 #include "lang/value/expr_value.h"
 #include "lang/value/letters.h"
 #include "platform/os/files.h"
@@ -81,13 +83,11 @@ std::string relation_key_text(const lang::Value& v) {
     while (!t.empty() && t.back() == ' ') t.pop_back();
     return t;
   }
-  std::string t = lang::number_text(v.num);
-  if (t.find('.') != std::string::npos) {
-    while (t.back() == '0') t.pop_back();
-    if (t.back() == '.') t.pop_back();
-  }
-  if (t == "-0") t = "0";
-  return t;
+  // The value at a fixed scale, as bytes: equal numbers give equal keys whatever their places.
+  const lang::Int128 scaled = lang::rescale(v.num, 9).v;
+  std::string key(1 + sizeof scaled, '\x01');
+  std::memcpy(key.data() + 1, &scaled, sizeof scaled);
+  return key;
 }
 
 RelationMarks take_marks(std::string& text) {
