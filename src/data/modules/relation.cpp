@@ -180,6 +180,7 @@ struct Relation::Member {
   bool indexed = false;
   bool optional = false;
   bool matched = true;
+  std::uint32_t in_buffer = 0;  // the looked-up record the buffer holds (0: none)
 
   const Structure& fields() const { return table ? table->structure() : structure; }
   std::uint32_t length() const { return table ? table->record_length() : foreign_length; }
@@ -356,6 +357,7 @@ bool Relation::complete() {
     Member& m = *members_[i];
     if (!m.indexed) {
       // One pass over the member: key text to its first live record.
+      m.in_buffer = 0;
       for (std::uint32_t n = 1; m.read(n) != kRecordMissing; ++n) {
         if (m.deleted()) continue;
         std::string key;
@@ -367,7 +369,9 @@ bool Relation::complete() {
     std::string key;
     for (const auto& k : m.keys) key += relation_key_text(value(k.second)) + '\x1F';
     const auto it = m.index.find(key);
-    m.matched = it != m.index.end() && m.read(it->second) == kRecordLive;
+    // The record in the buffer already when the part before asks for the same one again.
+    m.matched = it != m.index.end() && (it->second == m.in_buffer || m.read(it->second) == kRecordLive);
+    m.in_buffer = m.matched ? it->second : 0;
     if (!m.matched && !m.optional) return false;
     if (!m.matched) std::fill(m.record.begin(), m.record.end(), 0);
   }
