@@ -7,6 +7,8 @@
 #include "data/table_info.h"
 #include "data/selection_statements.h"
 #include "data/table_statements.h"
+#include "data/views/grid_module.h"
+#include "data/views/form_statements.h"
 #include "input/key_reader.h"
 #include "lang/vm/dispatch.h"
 #include "lang/vm/interactive.h"
@@ -60,6 +62,8 @@ constexpr void (*kOpenTables[])() = {
     data::register_table_statements,  // table access: tables, records, locks
     data::register_selection_statements,  // count blocks and table sums over record conditions
     data::modules::open_data_modules,  // the module runner and the data modules
+    data::views::open_grid_browser,   // the grid browser and its key sets
+    data::views::open_form_statements,  // record forms
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 // collation.cpp — three-level comparison forms of Czech text.
 #include "data/collation.h"
 
+#include <algorithm>
+#include <array>
+
 #include "lang/value/letters.h"
 #include "platform/os/text.h"
 
@@ -37,50 +40,81 @@ unsigned char accent_of(char16_t c) {
 // Letters of their own in the Czech alphabet: their base is themselves.
 bool letter_of_its_own(char16_t c) { return c == u'č' || c == u'ř' || c == u'š' || c == u'ž'; }
 
+// The three weights of one character (the digraph ch aside), and whether it can start or
+// end that digraph.
+struct CharWeights {
+  unsigned char primary, secondary, tertiary;
+  bool c, h;
+};
+
+CharWeights weights_of(unsigned char c) {
+  const unsigned char same = kLevelEnd + 1;
+  if (c == ' ') return {kBlank, same, same, false, false};
+  if (c >= '0' && c <= '9') return {static_cast<unsigned char>(kDigitBase + (c - '0')), same, same, false, false};
+  if (!lang::is_letter(c)) return {static_cast<unsigned char>(kSignBase + (c % 32)), same, same, false, false};
+  const unsigned char lower = lang::fold_lower(c);
+  const char16_t small = os::internal_to_unicode(lower);
+  const bool capital = lower != c;
+  const char16_t base = letter_of_its_own(small) ? small : os::internal_to_unicode(lang::fold_base_lower(c));
+  return {letter_weight(base), static_cast<unsigned char>(same + (letter_of_its_own(small) ? 0 : accent_of(small))),
+          static_cast<unsigned char>(same + (capital ? 1 : 0)), small == u'c', small == u'h'};
+}
+
+// The weights of every internal character, made once (the letter tables are read-only then).
+const std::array<CharWeights, 256>& weight_table() {
+  static const std::array<CharWeights, 256> table = [] {
+    std::array<CharWeights, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = weights_of(static_cast<unsigned char>(c));
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 std::string czech_comparison_form(std::string_view text) {
-  std::string primary, secondary, tertiary;
+  const auto& table = weight_table();
+  std::string out(text.size() * 3 + 2, static_cast<char>(kLevelEnd));
+  std::size_t n = 0;
+  char* primary = out.data();
+  std::string secondary(text.size(), '\0'), tertiary(text.size(), '\0');
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == ' ') {
-      primary.push_back(static_cast<char>(kBlank));
-      secondary.push_back(static_cast<char>(kLevelEnd + 1));
-      tertiary.push_back(static_cast<char>(kLevelEnd + 1));
-      continue;
-    }
-    if (c >= '0' && c <= '9') {
-      primary.push_back(static_cast<char>(kDigitBase + (c - '0')));
-      secondary.push_back(static_cast<char>(kLevelEnd + 1));
-      tertiary.push_back(static_cast<char>(kLevelEnd + 1));
-      continue;
-    }
-    if (!lang::is_letter(c)) {
-      primary.push_back(static_cast<char>(kSignBase + (c % 32)));
-      secondary.push_back(static_cast<char>(kLevelEnd + 1));
-      tertiary.push_back(static_cast<char>(kLevelEnd + 1));
-      continue;
-    }
-    const unsigned char lower = lang::fold_lower(c);
-    const char16_t small = os::internal_to_unicode(lower);
-    const bool capital = lower != c;
+    const CharWeights& w = table[static_cast<unsigned char>(text[i])];
     // The digraph ch (any case) is one letter after h.
-    if (small == u'c' && i + 1 < text.size()) {
-      const unsigned char next = static_cast<unsigned char>(text[i + 1]);
-      if (lang::is_letter(next) && os::internal_to_unicode(lang::fold_lower(next)) == u'h') {
-        primary.push_back(static_cast<char>(letter_weight(u'#')));
-        secondary.push_back(static_cast<char>(kLevelEnd + 1));
-        tertiary.push_back(static_cast<char>(kLevelEnd + 1 + (capital ? 1 : 0)));
-        ++i;
-        continue;
-      }
+    if (w.c && i + 1 < text.size() && table[static_cast<unsigned char>(text[i + 1])].h) {
+      primary[n] = static_cast<char>(letter_weight(u'#'));
+      secondary[n] = static_cast<char>(kLevelEnd + 1);
+      tertiary[n] = static_cast<char>(w.tertiary);
+      ++n, ++i;
+      continue;
     }
-    const char16_t base = letter_of_its_own(small) ? small : os::internal_to_unicode(lang::fold_base_lower(c));
-    primary.push_back(static_cast<char>(letter_weight(base)));
-    secondary.push_back(static_cast<char>(kLevelEnd + 1 + (letter_of_its_own(small) ? 0 : accent_of(small))));
-    tertiary.push_back(static_cast<char>(kLevelEnd + 1 + (capital ? 1 : 0)));
+    primary[n] = static_cast<char>(w.primary);
+    secondary[n] = static_cast<char>(w.secondary);
+    tertiary[n] = static_cast<char>(w.tertiary);
+    ++n;
   }
-  return primary + static_cast<char>(kLevelEnd) + secondary + static_cast<char>(kLevelEnd) + tertiary;
+  out.resize(3 * n + 2);
+  out[n] = static_cast<char>(kLevelEnd);
+  std::copy(secondary.begin(), secondary.begin() + static_cast<std::ptrdiff_t>(n), out.begin() + static_cast<std::ptrdiff_t>(n) + 1);
+  out[2 * n + 1] = static_cast<char>(kLevelEnd);
+  std::copy(tertiary.begin(), tertiary.begin() + static_cast<std::ptrdiff_t>(n), out.begin() + 2 * static_cast<std::ptrdiff_t>(n) + 2);
+  return out;
+}
+
+std::uint64_t czech_primary_head(std::string_view text) {
+  const auto& table = weight_table();
+  std::uint64_t head = 0;
+  int n = 0;
+  for (std::size_t i = 0; i < text.size() && n < 8; ++i, ++n) {
+    const CharWeights& w = table[static_cast<unsigned char>(text[i])];
+    if (w.c && i + 1 < text.size() && table[static_cast<unsigned char>(text[i + 1])].h) {
+      head = head << 8 | letter_weight(u'#');
+      ++i;
+    } else {
+      head = head << 8 | w.primary;
+    }
+  }
+  return head << (8 * (8 - n));
 }
 
 int compare_czech(std::string_view a, std::string_view b) {

@@ -6,6 +6,7 @@
 // between blanks and digits.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ namespace telun::data {
 // The comparison form of internal text; two forms compare as their texts do under the rules
 // above when compared byte by byte.
 std::string czech_comparison_form(std::string_view internal);
+
+// The first eight primary weights of a text (0 past its end) as one number: when two texts'
+// numbers differ, their order is the order of the texts; equal numbers say nothing.
+std::uint64_t czech_primary_head(std::string_view internal);
 
 // The order of two internal texts under the rules above (negative, 0, positive).
 int compare_czech(std::string_view a, std::string_view b);

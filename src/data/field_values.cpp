@@ -33,6 +33,8 @@ void write_unsigned(std::uint8_t* p, int size, std::uint64_t v) {
 
 bool integer_size(int size) { return size == 1 || size == 2 || size == 4 || size == 8; }
 
+}  // namespace
+
 std::string scaled_text(Scaled v) {
   if (v.decimals <= 0) return std::to_string(v.value);
   const std::int64_t p = pow10(v.decimals);
@@ -45,8 +47,6 @@ std::string scaled_text(Scaled v) {
   out.append(frac);
   return out;
 }
-
-}  // namespace
 
 std::uint32_t field_bytes(const Field& f) {
   if (is_bit_field(f.type)) return std::uint32_t((f.format + f.size + 7) / 8);

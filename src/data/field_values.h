@@ -29,6 +29,8 @@ struct Scaled {
 std::optional<Scaled> get_number(const Field& f, const std::uint8_t* record, std::uint32_t record_length);
 // Stores a value rescaled to the field's decimal places; false when it does not fit.
 bool set_number(const Field& f, std::uint8_t* record, std::uint32_t record_length, Scaled v);
+// A scaled number as text with its decimal places ("-12.50").
+std::string scaled_text(Scaled v);
 // Display text of any stored field (numbers with their decimal places, dates d.m.yyyy).
 std::string field_text(const Field& f, const std::uint8_t* record, std::uint32_t record_length);
 // Stores text into a text field (cut or space-padded to its size); false for other types.

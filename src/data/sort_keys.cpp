@@ -7,6 +7,7 @@
 
 #include "data/collation.h"
 #include "data/field_types.h"
+#include "data/sort_key_bytes.h"
 
 namespace telun::data {
 namespace {
@@ -17,15 +18,12 @@ void put16(std::uint8_t* p, std::uint16_t v) {
 }
 std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
-// The bytes of a record from `at`, cut to what the record holds.
 std::string_view bytes_at(const std::uint8_t* record, std::size_t record_length, std::size_t at, std::size_t n) {
-  if (at >= record_length) return {};
-  return std::string_view(reinterpret_cast<const char*>(record) + at, std::min(n, record_length - at));
+  return record_bytes_at(record, record_length, at, n);
 }
 
 std::uint16_t word_at(const std::uint8_t* record, std::size_t record_length, std::size_t position) {
-  const std::size_t at = position * 2;
-  return at + 1 < record_length ? get16(record + at) : 0;
+  return record_word_at(record, record_length, position);
 }
 
 template <class T>
@@ -36,19 +34,7 @@ int order(T a, T b) {
 int compare_text(std::string_view a, std::string_view b, int mode) {
   if (mode == kModeWide) return compare_czech(a, b);
   if (mode == kModeDate) {
-    // The first eight characters as YYYYMMDD; a text starting with a blank is the smallest.
-    auto value = [](std::string_view t) -> long long {
-      if (t.empty() || t[0] == ' ') return -1;
-      long long y = 0, m = 0, d = 0;
-      for (std::size_t i = 0; i < 8 && i < t.size(); ++i) {
-        const int digit = t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : 0;
-        if (i < 4) y = y * 10 + digit;
-        else if (i < 6) m = m * 10 + digit;
-        else d = d * 10 + digit;
-      }
-      return (y * 12 + m) * 31 + d;
-    };
-    return order(value(a), value(b));
+    return order(date_text_value(a), date_text_value(b));
   }
   const int c = a.compare(b);
   return c < 0 ? -1 : c > 0 ? 1 : 0;
@@ -80,19 +66,20 @@ int compare_part(const std::uint8_t* a, const std::uint8_t* b, std::size_t lengt
       return order(period(a), period(b));
     }
     case kNumber:
-    case kNumber16: {
-      if (p.mode() == kModeWide) {
-        std::int64_t x = 0, y = 0;
-        const std::string_view ba = bytes_at(a, length, at, 8), bb = bytes_at(b, length, at, 8);
-        std::memcpy(&x, ba.data(), ba.size());
-        std::memcpy(&y, bb.data(), bb.size());
-        return order(x, y);
-      }
-      std::int32_t x = 0, y = 0;
-      const std::string_view ba = bytes_at(a, length, at, 4), bb = bytes_at(b, length, at, 4);
-      std::memcpy(&x, ba.data(), ba.size());
-      std::memcpy(&y, bb.data(), bb.size());
-      return order(x, y);
+    case kNumber16:
+    case kUnsignedNumber:
+    case kDate:
+    case kDate14:
+    case kFloat:
+    case kDateTime: {
+      // Read as the key bytes order them (one form for sorts and searches alike).
+      KeyPart ascending = p;
+      ascending.direction = 1;
+      std::string x, y;
+      append_key_bytes(a, length, SortKey{ascending}, x);
+      append_key_bytes(b, length, SortKey{ascending}, y);
+      const int c = x.compare(y);
+      return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
     default: {
       // Other types by their bytes.
@@ -145,6 +132,11 @@ SortKey decode_stored_key(const std::uint8_t* bytes, int parts) {
   SortKey key;
   for (int i = 0; i < std::clamp(parts, 0, kMaxKeyParts); ++i) key.push_back(decode_stored(bytes + i * kStoredKeyPartBytes));
   return key;
+}
+
+int number_key_bytes(const KeyPart& p) {
+  if (p.mode() == kModeWide) return 8;
+  return p.length == 1 || p.length == 2 ? p.length : 4;
 }
 
 int compare_records(const std::uint8_t* a, const std::uint8_t* b, std::size_t record_length, const SortKey& key) {

@@ -49,6 +49,11 @@ KeyPart decode_memory(const std::uint8_t* bytes);
 std::array<std::uint8_t, kStoredKeyBytes> encode_stored_key(const SortKey& key);
 SortKey decode_stored_key(const std::uint8_t* bytes, int parts);
 
+// Bytes a number key part reads: 8 in comparison mode 2, else its length when that is 1 or
+// 2, else 4. Numbers, dates (32-bit day numbers), doubles and date-and-time values compare
+// by value; unsigned numbers (type 5) as unsigned.
+int number_key_bytes(const KeyPart& p);
+
 // Two records (record_length bytes each) by a key: negative, 0 or positive.
 int compare_records(const std::uint8_t* a, const std::uint8_t* b, std::size_t record_length, const SortKey& key);
 // Whether a stored key is the requested one: the same count and every part the same in

@@ -30,6 +30,52 @@
 
 namespace telun::data {
 namespace {
+void remember_read(OpenTable& t, std::uint32_t n);
+void after_write(OpenTable& t);
+void release_lock(OpenTable& t);
+}  // namespace
+
+bool write_table_record(OpenTable& t, std::int64_t n, std::vector<std::uint8_t> record) {
+  if (t.mode == OpenMode::read) raise_error(kErrRecordWrite, t.name);
+  if (n == -1) n = t.current;
+  const std::uint32_t count = t.file->count();
+  if (n <= 0 || n > count) {
+    t.record = record;
+    const std::uint32_t at = t.file->append(t.record.data());
+    after_write(t);
+    remember_read(t, at);
+    return true;
+  }
+  const auto number = static_cast<std::uint32_t>(n);
+  const bool held = t.locked && t.locked_record == n;
+  const bool lock_now = !held && t.takes_locks;
+  if (lock_now) lock_record(*t.file, n);
+  int status = 0;
+  try {
+    if (lock_now) t.file->read_header();  // the record is compared as it is in the file now
+    std::uint8_t* previous = !held && t.have_copy && t.current == number ? t.read_copy.data() : nullptr;
+    status = t.file->write(number, record.data(), previous);
+  } catch (...) {
+    if (lock_now) unlock_record(*t.file, n);
+    throw;
+  }
+  if (lock_now) unlock_record(*t.file, n);
+  if (status == kRecordChangedElsewhere) {
+    // Another station changed it since it was read: nothing written, the program sees it now.
+    t.record = t.read_copy;
+    remember_read(t, number);
+    lang::set_system_int(lang::sv_exstat, kErrChangedElsewhere);
+    lang::set_system_text(lang::sv_key, "*");
+    return false;
+  }
+  if (held) release_lock(t);
+  t.record = record;
+  after_write(t);
+  remember_read(t, number);
+  return true;
+}
+
+namespace {
 
 using lang::Interpreter;
 using lang::Outcome;
@@ -70,11 +116,15 @@ std::int64_t record_number(Statement& st) {
 
 // ---- status ----
 
+}  // namespace
+
 void set_status(const OpenTable& t, bool ok) {
   lang::set_system_logical(lang::sv_nul, ok);
   lang::set_system_int(lang::sv_veta, t.current);
   lang::set_system_int(lang::sv_stav, t.file->count());
 }
+
+namespace {
 
 void remember_read(OpenTable& t, std::uint32_t n) {
   t.current = n;
@@ -164,6 +214,8 @@ Outcome stmt_listc(Interpreter&, Statement& st) {
 
 // ---- records ----
 
+}  // namespace
+
 // Reads record n into the buffer (skipping deleted records in direction step when step != 0).
 bool read_record(OpenTable& t, std::int64_t n, int step) {
   if (!t.can_read()) raise_error(kErrWriteOnly, t.name);
@@ -187,6 +239,8 @@ bool read_record(OpenTable& t, std::int64_t n, int step) {
   }
 }
 
+namespace {
+
 Outcome stmt_read(Interpreter&, Statement& st) {
   OpenTable& t = table_argument(st);
   bool ok;
@@ -203,48 +257,17 @@ void release_lock(OpenTable& t) {
   if (t.takes_locks) unlock_record(*t.file, t.locked_record);
 }
 
+}  // namespace
+
 // Writes the buffer as record n (-1 the current one; 0 or past the count appends).
 bool write_record(OpenTable& t, std::int64_t n) {
   if (t.mode == OpenMode::read) raise_error(kErrRecordWrite, t.name);
   std::vector<std::uint8_t> record(t.record);
   variables_to_fields(t, record);
-  if (n == -1) n = t.current;
-  const std::uint32_t count = t.file->count();
-  if (n <= 0 || n > count) {
-    t.record = record;
-    const std::uint32_t at = t.file->append(t.record.data());
-    after_write(t);
-    remember_read(t, at);
-    return true;
-  }
-  const auto number = static_cast<std::uint32_t>(n);
-  const bool held = t.locked && t.locked_record == n;
-  const bool lock_now = !held && t.takes_locks;
-  if (lock_now) lock_record(*t.file, n);
-  int status = 0;
-  try {
-    if (lock_now) t.file->read_header();  // the record is compared as it is in the file now
-    std::uint8_t* previous = !held && t.have_copy && t.current == number ? t.read_copy.data() : nullptr;
-    status = t.file->write(number, record.data(), previous);
-  } catch (...) {
-    if (lock_now) unlock_record(*t.file, n);
-    throw;
-  }
-  if (lock_now) unlock_record(*t.file, n);
-  if (status == kRecordChangedElsewhere) {
-    // Another station changed it since it was read: nothing written, the program sees it now.
-    t.record = t.read_copy;
-    remember_read(t, number);
-    lang::set_system_int(lang::sv_exstat, kErrChangedElsewhere);
-    lang::set_system_text(lang::sv_key, "*");
-    return false;
-  }
-  if (held) release_lock(t);
-  t.record = record;
-  after_write(t);
-  remember_read(t, number);
-  return true;
+  return write_table_record(t, n, std::move(record));
 }
+
+namespace {
 
 Outcome stmt_write(Interpreter&, Statement& st) {
   OpenTable& t = table_argument(st);

@@ -136,6 +136,15 @@ void set_deleted_bit(const OpenTable& t, std::uint8_t* record, bool deleted) {
 
 }  // namespace
 
+std::unique_ptr<TableFile> open_table_file(const std::string& host_path, OpenMode mode,
+                                           const std::string& structure_host_path) {
+  return open_file(host_path, mode, structure_host_path);
+}
+
+std::vector<std::string> table_search_dirs() { return search_dirs(); }
+
+void list_fields(OpenTable& t) { bind_fields(t); }
+
 bool dbase_number(const Field& f) { return f.type == 2 && f.subtype == 2; }
 
 bool number_of_text(const std::string& text, lang::Num& out) {
@@ -253,13 +262,6 @@ std::unique_ptr<OpenTable> open_unbound(const std::string& name, const std::stri
   bind_fields(*t);
   return t;
 }
-
-std::unique_ptr<TableFile> open_table_file(const std::string& host_path, OpenMode mode,
-                                           const std::string& structure_host_path) {
-  return open_file(host_path, mode, structure_host_path);
-}
-
-std::vector<std::string> structure_search_dirs() { return search_dirs(); }
 
 OpenTable* find_table(std::string_view name) {
   lang::VariableArea& area = lang::variables();

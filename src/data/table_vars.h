@@ -58,12 +58,13 @@ OpenTable& open_table(const std::string& name, const std::string& host_path, Ope
 // Opens a table for reading without a variable (its fields are named as if bound to `name`);
 // closed when the object goes.
 std::unique_ptr<OpenTable> open_unbound(const std::string& name, const std::string& host_path);
-// The table file alone, opened (or created) as open_table() opens it, for callers that keep
-// no table variable (the data modules).
+// The table file alone, opened (or created) as open_table opens it, bound to no variable.
 std::unique_ptr<TableFile> open_table_file(const std::string& host_path, OpenMode mode,
                                            const std::string& structure_host_path = {});
-// The host directories structures are searched in.
-std::vector<std::string> structure_search_dirs();
+// The search path's directories as host paths (where structures are looked for).
+std::vector<std::string> table_search_dirs();
+// Fills t.fields (and the names of the variables they would be bound to) for t.file.
+void list_fields(OpenTable& t);
 // The open table of a variable; error 410 when the variable holds none.
 OpenTable& table_of(std::string_view name);
 OpenTable* find_table(std::string_view name);
@@ -72,6 +73,12 @@ void close_table(std::string_view name);
 // Closes every table opened at `level` or deeper (-1: all).
 void close_tables_from(int level);
 std::vector<OpenTable*> open_tables();
+
+// Writes `record` as record n (-1 the current one; 0 or past the count appends) under the
+// record lock, and makes it the buffer, the copy and the current record. False when another
+// station changed the record since it was read: nothing is written, the buffer then holds
+// the file's record, `$exstat` is 42.
+bool write_table_record(OpenTable& t, std::int64_t n, std::vector<std::uint8_t> record);
 
 // The record buffer into the field variables, and back (error 411 for a value that does
 // not fit, nothing changed then).

@@ -127,6 +127,13 @@ struct MenuBarItem {
   bool enabled = true;
 };
 
+// A button of a screen's own commands shown after the toolbar's (the record form): its face,
+// its tooltip (UTF-8) and the key a click sends.
+struct ToolButton {
+  std::string caption, tooltip;
+  std::uint32_t key = 0;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -185,6 +192,9 @@ class Host {
   // then draws a bar on the character screen). Choices come back as menu_choice events.
   virtual bool show_menu_bar(const std::vector<MenuBarItem>& items) { return false; }
   virtual void hide_menu_bar() {}
+  // A screen's own buttons after the toolbar's; an empty list takes them away. False when the
+  // host has no toolbar (the screen's key line then stands alone).
+  virtual bool show_tool_buttons(const std::vector<ToolButton>& buttons) { return false; }
   virtual void set_close_mode(CloseMode mode) {}
   // Close requests recorded while the mode is `watch` (the program reads and clears them).
   virtual int take_close_requests() { return 0; }

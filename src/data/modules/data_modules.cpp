@@ -8,6 +8,10 @@ namespace {
 
 constexpr void (*kFamilies[])() = {
     open_file_modules,
+    open_sort_modules,
+    open_csv_modules,
+    open_sum_modules,
+    open_ari_modules,
     open_select_modules,
     open_info_modules,
     open_text_modules,

@@ -4,6 +4,10 @@
 namespace telun::data::modules {
 
 void open_file_modules();  // %pip, %spr
+void open_sort_modules();  // %tri
+void open_csv_modules();   // %csv
+void open_sum_modules();   // %sum
+void open_ari_modules();   // %ari
 void open_select_modules();  // %zuz, %cmt, %pro
 void open_info_modules();    // %inf, %dat, %inv, %tst
 void open_text_modules();    // %kon, %vsd, %lst, %typ

@@ -319,7 +319,7 @@ bool same_layout(const Structure& a, const Structure& b) {
 TableOutput::TableOutput(std::string target_host, const Structure& structure, bool append)
     : target_(std::move(target_host)), structure_(structure) {
   append_ = append && os::file_exists(target_);
-  if (append_) structure_ = load_structure(target_, structure_search_dirs()).structure;
+  if (append_) structure_ = load_structure(target_, table_search_dirs()).structure;
   temp_ = target_ + ".$$$";
   os::remove_file(temp_);
   table_ = TableFile::create(temp_, structure_, {.buffer_size = 1 << 20});

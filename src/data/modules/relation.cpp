@@ -219,7 +219,7 @@ Relation::Relation(const RelationSpec& spec, bool writable) {
     if (foreign) {
       const std::string host = os::host_path(os::internal_to_utf8(rm.name));
       if (!os::file_exists(host) || !m->foreign.open(host, os::OpenMode::read)) raise_error(kErrFileUnreadable, rm.name);
-      m->structure = load_structure(with_extension(host, ".rdf"), structure_search_dirs()).structure;
+      m->structure = load_structure(with_extension(host, ".rdf"), table_search_dirs()).structure;
       m->foreign_length = m->structure.record_bytes();
       m->foreign_stride = m->foreign_length + (rm.foreign_crlf ? 2 : 0);
     } else {

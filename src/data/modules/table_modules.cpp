@@ -31,7 +31,7 @@ void sje_module(ModuleCall& call) {
     if (s->empty()) break;
     sources.push_back(*s);
   }
-  const Structure given = load_structure(relation_host_path(*structure_name), structure_search_dirs()).structure;
+  const Structure given = load_structure(relation_host_path(*structure_name), table_search_dirs()).structure;
   // Every source is opened before anything is written.
   std::vector<std::unique_ptr<Relation>> opened;
   for (const std::string& s : sources) {
@@ -273,7 +273,7 @@ void cpo_module(ModuleCall& call) {
   const std::string foreign_host = os::host_path(os::internal_to_utf8(*foreign));
   if (!os::file_exists(foreign_host) || !in.open(foreign_host, os::OpenMode::read)) raise_error(kErrFileUnreadable, *foreign);
   const std::string target_host = relation_host_path(*target);
-  const Structure s = load_structure(target_host, structure_search_dirs()).structure;
+  const Structure s = load_structure(target_host, table_search_dirs()).structure;
   TableOutput out(target_host, s, marks.plus);
   std::vector<std::pair<ForeignField, Field>> pairs;
   for (const ForeignField& ff : d.fields) {

@@ -271,6 +271,11 @@ bool DesktopHost::show_menu_bar(const std::vector<MenuBarItem>& items) {
 
 void DesktopHost::hide_menu_bar() { on_main([&] { window_->hide_program_menu(); }); }
 
+bool DesktopHost::show_tool_buttons(const std::vector<ToolButton>& buttons) {
+  on_main([&] { window_->show_tool_buttons(buttons); });
+  return true;
+}
+
 std::string DesktopHost::take_dropped_file() {
   std::lock_guard lock(shared_.drop_mutex);
   return std::exchange(shared_.dropped_file, std::string());

@@ -48,6 +48,7 @@ class DesktopHost final : public Host {
   void set_toolbar_layout(char layout) override;
   bool show_menu_bar(const std::vector<MenuBarItem>& items) override;
   void hide_menu_bar() override;
+  bool show_tool_buttons(const std::vector<ToolButton>& buttons) override;
   void set_close_mode(CloseMode mode) override { shared_.close_mode = mode; }
   int take_close_requests() override { return shared_.close_requests.exchange(0); }
   std::string take_dropped_file() override;

@@ -342,6 +342,47 @@ void MainWindow::set_toolbar_layout(char layout) {
   }
 }
 
+// The buttons sit in a row of their own under the toolbar: framed faces drawn at the
+// toolbar's icon size with the caption in the middle.
+void MainWindow::show_tool_buttons(const std::vector<ToolButton>& buttons) {
+  if (!tools_) {
+    addToolBarBreak();
+    tools_ = addToolBar("tools");
+    tools_->setMovable(false);
+    tools_->setFloatable(false);
+    tools_->setContextMenuPolicy(Qt::PreventContextMenu);
+  }
+  tools_->clear();
+  // Square faces as high as the toolbar's pictures: fifteen fit a window 640 pixels wide.
+  tools_->setIconSize(QSize(toolbar_->iconSize().height(), toolbar_->iconSize().height()));
+  tools_->setVisible(!buttons.empty());
+  const QSize size = tools_->iconSize();
+  int n = 0;
+  for (const ToolButton& b : buttons) {
+    QPixmap face(size);
+    face.fill(QColor(0xE8, 0xEE, 0xF8));
+    {
+      QPainter p(&face);
+      p.setPen(QColor(0x1F, 0x3F, 0x7F));
+      p.drawRect(0, 0, size.width() - 1, size.height() - 1);
+      QFont font = p.font();
+      font.setBold(true);
+      font.setPixelSize(size.height() / 2);
+      p.setFont(font);
+      p.setPen(Qt::black);
+      p.drawText(face.rect(), Qt::AlignCenter, QString::fromStdString(b.caption));
+    }
+    QAction* action = tools_->addAction(QIcon(face), QString::fromStdString(b.caption));
+    action->setToolTip(QString::fromStdString(b.tooltip));
+    action->setObjectName(QString("tool%1").arg(++n));
+    const std::uint32_t key = b.key;
+    QObject::connect(action, &QAction::triggered, [this, key] {
+      shared_.push(key_event(key));
+      area_->setFocus();
+    });
+  }
+}
+
 void MainWindow::perform_command(int command) {
   if (command >= kFirstButtonCommand && command <= kLastButtonCommand) {
     if (const std::uint32_t key = shared_.commands.key_of(command)) shared_.push(key_event(key));

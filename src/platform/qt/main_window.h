@@ -85,6 +85,8 @@ class MainWindow : public QMainWindow {
   // The program's menu bar in place of the toolbar, and the toolbar back.
   void show_program_menu(const std::vector<MenuBarItem>& items);
   void hide_program_menu();
+  // A screen's own buttons after the toolbar's (an empty list removes them).
+  void show_tool_buttons(const std::vector<ToolButton>& buttons);
 
   std::function<void()> on_about, on_system_info;  // commands 4 and 5
 
@@ -100,6 +102,7 @@ class MainWindow : public QMainWindow {
   CanvasArea* area_;
   QToolBar* toolbar_;
   char layout_ = 0;
+  QToolBar* tools_ = nullptr;  // a screen's own buttons, in a row under the toolbar
   bool program_sized_ = false;
   int state_ = 1, previous_state_ = 1;
   QLabel* notice_ = nullptr;
