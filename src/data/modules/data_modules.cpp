@@ -12,6 +12,11 @@ constexpr void (*kFamilies[])() = {
     open_csv_modules,
     open_sum_modules,
     open_ari_modules,
+    open_select_modules,
+    open_info_modules,
+    open_text_modules,
+    open_edit_modules,
+    open_table_modules,
 };
 
 }  // namespace

@@ -1,0 +1,1 @@
+dat objedn!zakazn(id=zakaznik)
