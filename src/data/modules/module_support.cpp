@@ -15,7 +15,6 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
-#include "screen/commands.h"
 #include "shell/builtin_messages.h"
 #include "shell/config.h"
 #include "shell/run_error.h"
@@ -62,8 +61,6 @@ std::string station_selection_table() {
 void show(std::string_view utf8, std::string_view internal_tail) {
   show_line(os::utf8_to_internal(utf8) + std::string(internal_tail));
 }
-
-void show_line(std::string_view internal) { screen::cmd_xyzn(std::string(internal) + '\n'); }
 
 std::string fill_message(int message, const std::vector<std::string>& values) {
   std::string text(shell::builtin_message_utf8(message));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/modules/module_runner.h"
+#include "data/modules/module_tables.h"
 #include "data/modules/relation.h"
 #include "data/structure_builder.h"
 
@@ -31,8 +32,6 @@ std::string host_file(std::string_view name, std::string_view ext);
 std::string station_selection_table();
 // A line on the screen at the writing position (UTF-8 text; program values may follow).
 void show(std::string_view utf8, std::string_view internal_tail = {});
-// A line of program text (internal code page) on the screen.
-void show_line(std::string_view internal);
 // A built-in message with its first run of `x` (or `y`) placeholders replaced, in turn, by
 // each value (right-aligned in the run's width).
 std::string fill_message(int message, const std::vector<std::string>& values);

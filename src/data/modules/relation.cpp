@@ -18,7 +18,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
-#include "screen/commands.h"
+#include "lib/shell_words.h"
 #include "shell/run_error.h"
 
 namespace telun::data::modules {
@@ -162,7 +162,7 @@ std::string relation_host_path(std::string_view name) {
   return os::host_path(utf8);
 }
 
-void relation_notice(std::string_view text) { screen::cmd_xyzn(std::string(text) + '\n'); }
+void relation_notice(std::string_view text) { lang::list_to_screen(std::string(text)); }
 
 // ---- members ----
 

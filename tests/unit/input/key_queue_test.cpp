@@ -111,8 +111,10 @@ TEST(KeyReader, HostThreadAgainstReader) {
   // A wait the last wake ended early may leave keys in the ring: they are read too.
   while (const auto k = next_key(std::chrono::steady_clock::now())) read.push_back(*k);
   telun::platform::set_host(nullptr);
+  // How many keys the ring took depends on the scheduling (on a busy machine the reader may
+  // run only after the host is done); every key it took is read, in order.
   EXPECT_EQ(read, accepted);
-  EXPECT_GT(accepted.size(), 127u);
+  EXPECT_GE(accepted.size(), 127u);
 }
 
 TEST(KeyReader, BiosFormAndPeek) {
