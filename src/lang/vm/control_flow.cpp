@@ -617,7 +617,22 @@ void enter_subroutine(Interpreter& in, std::string_view name, std::vector<Value>
       if (find_label(in, name, plain)) raise_error(kErrNotHeader, std::string(name));
     }
   } else {
-    found = find_label(in, name, header);
+    // Lines once read keep their labels, so a header found from a line stays the one found
+    // from there in the same scope; the terminal's lines grow after the current one.
+    const std::size_t cur = in.line_index();
+    RunLine* site = !p.is_terminal() && cur < p.line_count() ? &p.line(cur) : nullptr;
+    const std::uint32_t scope = site ? label_scope(in) : 0;
+    if (site && site->call_header != SIZE_MAX && site->call_scope == scope && site->call_name == name) {
+      header = {site->call_header, 0};
+      found = true;
+    } else {
+      found = find_label(in, name, header);
+      if (found && site) {
+        site->call_name = name;
+        site->call_scope = scope;
+        site->call_header = header.line;
+      }
+    }
   }
   if (!found) raise_error(wants_value ? kErrNotFunction : kErrUnknownLabel, std::string(name));
   // The header line (class 27 code 16) holds the parameter list as its arguments.
@@ -645,28 +660,37 @@ void enter_subroutine(Interpreter& in, std::string_view name, std::vector<Value>
   in.level().block_depth = 0;
   set_system_int(sv_strlen, static_cast<std::int64_t>(args.size()));
 
-  // Bind the header's names in order to copies of the arguments.
-  ++pos;
-  std::size_t i = 0;
-  skip_blanks(htext, pos);
-  const bool none = pos < htext.size() && htext[pos] == ')';  // `()`; after a `,` a name must follow
-  while (!none) {
-    skip_blanks(htext, pos);
-    if (pos >= htext.size() || !name_start(static_cast<unsigned char>(htext[pos]))) raise_error(kErrNoParamName);
-    const std::string param = read_name(htext, pos);
-    if (i < args.size()) {
-      // A parameter is the subroutine's own even when the caller sees a global of its name.
+  // Bind the header's names in order to copies of the arguments. A parameter is the
+  // subroutine's own even when the caller sees a global of its name.
+  const auto bind = [&](std::size_t i, std::string_view param) {
+    if (i < args.size())
       area.store_local(param, args[i]);
-    } else {
+    else
       area.store_unbound(param);
-    }
-    ++i;
-    skip_blanks(htext, pos);
-    if (pos < htext.size() && htext[pos] == ')') break;
-    if (pos >= htext.size() || htext[pos] != ',') raise_error(kErrParamList);
+  };
+  if (hl.params_kept) {
+    for (std::size_t i = 0; i < hl.params.size(); ++i) bind(i, hl.params[i]);
+  } else {
+    std::vector<std::string> names;
     ++pos;
     skip_blanks(htext, pos);
-    if (pos >= htext.size()) raise_error(kErrParamList);
+    const bool none = pos < htext.size() && htext[pos] == ')';  // `()`; after a `,` a name must follow
+    while (!none) {
+      skip_blanks(htext, pos);
+      if (pos >= htext.size() || !name_start(static_cast<unsigned char>(htext[pos]))) raise_error(kErrNoParamName);
+      names.push_back(read_name(htext, pos));
+      bind(names.size() - 1, names.back());
+      skip_blanks(htext, pos);
+      if (pos < htext.size() && htext[pos] == ')') break;
+      if (pos >= htext.size() || htext[pos] != ',') raise_error(kErrParamList);
+      ++pos;
+      skip_blanks(htext, pos);
+      if (pos >= htext.size()) raise_error(kErrParamList);
+    }
+    // Only a well-formed list is kept: a bad one raises its error on every call.
+    RunLine& kept = p.line(header.line);
+    kept.params = std::move(names);
+    kept.params_kept = true;
   }
   if (run_options().is(opt_trace) && trace_hooks().line) {
     char depth[8];

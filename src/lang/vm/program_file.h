@@ -79,6 +79,14 @@ struct RunLine {
   Prepared head_expr;        // the first statement's expression, parsed on its first run
   StatementMemo head_memo;
   PlanStep head_step;        // the first statement's planned step
+  // A subroutine header: its parameter names, read on the first call that found them well formed.
+  std::vector<std::string> params;
+  bool params_kept = false;
+  // The header a subroutine call on this line found last (source programs): the name called,
+  // the label scope it was looked up in and the header's line.
+  std::string call_name;
+  std::uint32_t call_scope = 0;
+  std::size_t call_header = SIZE_MAX;
   bool command() const { return line.kind == LineKind::command; }
   // The kept statement the statement loop met at text position from last time (null: none).
   CachedStatement* kept_at(std::size_t from) {

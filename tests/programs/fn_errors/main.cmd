@@ -14,6 +14,7 @@
 .call check("call(@a;b@)")
 .call check("gsb(@x y@)")
 .call check("call(@badhead@)")
+.call check("call(@badhead@)")
 .close 1
 "leave"
 .opena 1 out.txt
