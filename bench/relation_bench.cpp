@@ -66,7 +66,7 @@ void BM_JoinSelect_Relation(benchmark::State& state) {
   dir();
   std::size_t rows = 0;
   for (auto _ : state) {
-    Relation r(parse_relation_spec("objedn!zakazn(id=zakaznik)"));
+    Relation r(parse_relation_line("objedn!zakazn(id=zakaznik)"));
     RelationSelection where(r, "(mesto = \"Brno\",\"Kolin\" & castka > 500 | stav = \"storno\")");
     const VirtualLayout layout = virtual_layout(r, structure_fields(r, ""));
     TableOutput out(dir() + "/vyber.rda", layout.structure, false);

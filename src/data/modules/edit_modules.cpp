@@ -110,8 +110,8 @@ std::uint32_t edit_records(Relation& r, const std::string& selection, const std:
 void edd_module(ModuleCall& call) {
   const auto file = ask_first(call, 17, "<jméno souboru>");
   if (!file) return;
-  const auto spec_line = ask(call, 3, "<úplná specifikace relace>");
-  if (!spec_line || spec_line->empty()) return;
+  const auto relation_text = ask(call, 3, "<úplná specifikace relace>");
+  if (!relation_text || relation_text->empty()) return;
   std::string content;
   if (!os::read_file(host_file(*file, ".txt"), content)) raise_error(kErrFileUnreadable, *file);
   std::vector<std::string> lines;
@@ -122,9 +122,9 @@ void edd_module(ModuleCall& call) {
     pos = end + 1;
   }
   const EditOptions options = read_options(lines.empty() ? std::string() : lines.front());
-  const RelationSpec spec = read_relation_spec(call, *spec_line);
-  Relation r(spec, !options.check_only);
-  show("Oprava dle ", *file + os::utf8_to_internal(" relace ") + *spec_line);
+  const RelationLine relation_line = read_relation_line(call, *relation_text);
+  Relation r(relation_line, !options.check_only);
+  show("Oprava dle ", *file + os::utf8_to_internal(" relace ") + *relation_text);
   std::vector<Assignment> edits;
   std::string selection;
   for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -159,9 +159,9 @@ void edk_module(ModuleCall& call) {
   const auto selection_answer = ask(call, 9, "<výběrový výraz>");
   if (!selection_answer) return;
   const auto form = read_relation_file(*form_name, ".rvf", {"relace", "nadpis", "polozka", "vyber"});
-  const std::string spec_line = file_value(form, "relace");
-  if (spec_line.empty()) raise_error(kErrBadArguments, *form_name);
-  Relation r(parse_relation_spec(spec_line), true);
+  const std::string relation_text = file_value(form, "relace");
+  if (relation_text.empty()) raise_error(kErrBadArguments, *form_name);
+  Relation r(parse_relation_line(relation_text), true);
   struct FormField {
     RelationField field;
     std::string label;
@@ -227,10 +227,10 @@ void akk_module(ModuleCall& call) {
     changes = *c;
   }
   const RelationStructure rvs = read_rvs(rvs_name);
-  RelationSpec master_spec;
-  master_spec.members.push_back(rvs.spec.members.front());
-  Relation master(master_spec, true);
-  Relation source(parse_relation_spec(changes));
+  RelationLine master_line;
+  master_line.members.push_back(rvs.relation_line.members.front());
+  Relation master(master_line, true);
+  Relation source(parse_relation_line(changes));
   const std::vector<RelationField> keys = master.field_list(rvs.keys);
   if (keys.empty()) raise_error(kErrBadArguments, rvs.keys);
   // Each copied field of the master with its field in the changes.

@@ -79,13 +79,13 @@ std::uint32_t test_records(Relation& r) {
 }
 
 void run_info(ModuleCall& call, InfoMode mode) {
-  const auto spec_line = ask_first(call, 3, "<úplná specifikace relace>[+]                            + pouze počty řádků");
-  if (!spec_line) return;
-  const RelationSpec spec = read_relation_spec(call, *spec_line);
-  Relation r(spec);
-  show("Informace z relace ", *spec_line);
+  const auto relation_text = ask_first(call, 3, "<úplná specifikace relace>[+]                            + pouze počty řádků");
+  if (!relation_text) return;
+  const RelationLine relation_line = read_relation_line(call, *relation_text);
+  Relation r(relation_line);
+  show("Informace z relace ", *relation_text);
   if (mode != InfoMode::count)
-    for (int m = 0; m < r.members(); ++m) show_table(r, m, mode, spec.marks.plus);
+    for (int m = 0; m < r.members(); ++m) show_table(r, m, mode, relation_line.marks.plus);
   if (mode == InfoMode::test) {
     lang::set_system_int(lang::sv_exstat, test_records(r));
     return;

@@ -36,14 +36,14 @@ std::optional<std::string> ask_first(ModuleCall& call, int prompt, std::string_v
   return answer;
 }
 
-RelationSpec read_relation_spec(ModuleCall& call, std::string_view line) {
-  RelationSpec spec = parse_relation_spec(line);
-  while (spec.marks.join_more) {
+RelationLine read_relation_line(ModuleCall& call, std::string_view line) {
+  RelationLine relation_line = parse_relation_line(line);
+  while (relation_line.marks.join_more) {
     const auto more = ask(call, 30, "<specifikace virtuální relace>           > požadujeme připojení další relace");
     if (!more || more->empty()) break;
-    join_relation(spec, *more);
+    join_relation(relation_line, *more);
   }
-  return spec;
+  return relation_line;
 }
 
 std::string host_file(std::string_view name, std::string_view ext) {
@@ -137,9 +137,9 @@ RelationStructure read_rvs(std::string_view name, std::string_view ext) {
   const auto lines = read_relation_file(name, ext, {"relace", "polozky", "vyber", "klice", "prejmenuj"});
   RelationStructure rs;
   rs.name = std::string(name);
-  const std::string spec = file_value(lines, "relace");
-  if (spec.empty()) raise_error(kErrBadArguments, rs.name);
-  rs.spec = parse_relation_spec(spec);
+  const std::string relation_line = file_value(lines, "relace");
+  if (relation_line.empty()) raise_error(kErrBadArguments, rs.name);
+  rs.relation_line = parse_relation_line(relation_line);
   for (const std::string& f : file_values(lines, "polozky")) rs.fields += (rs.fields.empty() ? "" : ",") + f;
   rs.selection = file_value(lines, "vyber");
   rs.keys = file_value(lines, "klice");

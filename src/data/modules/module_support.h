@@ -23,9 +23,9 @@ std::optional<std::string> ask(ModuleCall& call, int prompt, std::string_view hi
 // The same, nullopt also for an empty answer (the module ends).
 std::optional<std::string> ask_first(ModuleCall& call, int prompt, std::string_view hint = {});
 
-// A specification line with the further relations asked while it (or the last one joined)
+// A relation line with the further relations asked while it (or the last one joined)
 // ends in `>` ("Rozšiřující? "; an empty answer stops).
-RelationSpec read_relation_spec(ModuleCall& call, std::string_view line);
+RelationLine read_relation_line(ModuleCall& call, std::string_view line);
 // A host path of a file name the program gives, with `ext` (".txt") when it has none.
 std::string host_file(std::string_view name, std::string_view ext);
 // The temporary selection table of this station ("#$#000.rda").
@@ -52,7 +52,7 @@ std::vector<std::string> file_values(const std::vector<RelationFileLine>& lines,
 // An ".rvs" structure (and the ".vir" one, which adds renames): its relation and fields.
 struct RelationStructure {
   std::string name;             // as given
-  RelationSpec spec;
+  RelationLine relation_line;
   std::string fields;           // comma-separated list, "" for every field
   std::string selection;        // a default selection
   std::string keys;             // the key fields (%akk)

@@ -71,10 +71,10 @@ void show_missing_field(std::string_view name) {
   show_line("Pozor! polozka v RDF neexistuje! " + std::string(name));
 }
 
-InputRelation::InputRelation(std::string_view spec) {
-  spec = trim_blanks(spec);
-  const std::size_t paren = spec.find('(');
-  const std::string_view name = trim_blanks(spec.substr(0, paren));
+InputRelation::InputRelation(std::string_view relation_line) {
+  relation_line = trim_blanks(relation_line);
+  const std::size_t paren = relation_line.find('(');
+  const std::string_view name = trim_blanks(relation_line.substr(0, paren));
   name_ = std::string(name);
   const std::string path = table_path(name);
   if (name.empty()) raise_error(kErrBadArguments);
@@ -85,7 +85,7 @@ InputRelation::InputRelation(std::string_view spec) {
   table_.record.assign(table_.file->record_length(), 0);
   list_fields(table_);
   if (paren != std::string_view::npos) {
-    const std::string text(spec.substr(paren + 1));
+    const std::string text(relation_line.substr(paren + 1));
     std::size_t pos = 0;
     condition_ = std::make_unique<TableCondition>(table_, text, pos);
   }

@@ -35,7 +35,7 @@ void show_missing_field(std::string_view name);
 // `_search`. Missing table: error 44.
 class InputRelation {
  public:
-  explicit InputRelation(std::string_view spec);
+  explicit InputRelation(std::string_view relation_line);
   TableFile& file() { return *table_.file; }
   const Structure& structure() { return table_.file->structure(); }
   std::uint32_t record_length() { return table_.file->record_length(); }

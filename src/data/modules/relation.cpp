@@ -1,4 +1,4 @@
-// relation.cpp — specification lines, opening the members of a relation, and reading its
+// relation.cpp — relation lines, opening the members of a relation, and reading its
 // virtual records with every member looked up by its keys.
 #include "data/modules/relation.h"
 
@@ -130,30 +130,30 @@ std::vector<RelationMember> split_members(const std::string& text, std::string_v
 
 }  // namespace
 
-RelationSpec parse_relation_spec(std::string_view line) {
-  RelationSpec spec;
+RelationLine parse_relation_line(std::string_view line) {
+  RelationLine relation_line;
   std::string text(line);
-  spec.marks = take_marks(text);
-  spec.members = split_members(text, line);
-  if (!spec.members.front().keys.empty()) raise_error(kErrBadArguments, std::string(line));
-  for (std::size_t i = 1; i < spec.members.size(); ++i)
-    if (spec.members[i].keys.empty()) raise_error(kErrBadArguments, spec.members[i].name);
-  RelationMember& main = spec.members.front();
+  relation_line.marks = take_marks(text);
+  relation_line.members = split_members(text, line);
+  if (!relation_line.members.front().keys.empty()) raise_error(kErrBadArguments, std::string(line));
+  for (std::size_t i = 1; i < relation_line.members.size(); ++i)
+    if (relation_line.members[i].keys.empty()) raise_error(kErrBadArguments, relation_line.members[i].name);
+  RelationMember& main = relation_line.members.front();
   if (!main.foreign_crlf && !main.foreign_raw) {
-    main.foreign_crlf = spec.marks.foreign_crlf;
-    main.foreign_raw = spec.marks.foreign_raw;
+    main.foreign_crlf = relation_line.marks.foreign_crlf;
+    main.foreign_raw = relation_line.marks.foreign_raw;
   }
-  return spec;
+  return relation_line;
 }
 
-void join_relation(RelationSpec& spec, std::string_view line) {
+void join_relation(RelationLine& relation_line, std::string_view line) {
   std::string text(line);
   const RelationMarks marks = take_marks(text);
   for (RelationMember& m : split_members(text, line)) {
     if (m.keys.empty()) raise_error(kErrBadArguments, m.name);
-    spec.members.push_back(std::move(m));
+    relation_line.members.push_back(std::move(m));
   }
-  spec.marks.join_more = marks.join_more;
+  relation_line.marks.join_more = marks.join_more;
 }
 
 std::string relation_host_path(std::string_view name) {
@@ -209,9 +209,9 @@ struct Relation::Member {
   bool deleted() const { return table && table->is_deleted(record.data()); }
 };
 
-Relation::Relation(const RelationSpec& spec, bool writable) {
-  for (std::size_t i = 0; i < spec.members.size(); ++i) {
-    const RelationMember& rm = spec.members[i];
+Relation::Relation(const RelationLine& relation_line, bool writable) {
+  for (std::size_t i = 0; i < relation_line.members.size(); ++i) {
+    const RelationMember& rm = relation_line.members[i];
     auto m = std::make_unique<Member>();
     m->name = rm.name;
     m->optional = rm.optional;

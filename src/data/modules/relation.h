@@ -1,7 +1,7 @@
 // relation.h — relations for the data modules: a table, or a virtual relation joining
 // further tables to it by key lists, read one virtual record at a time.
 //
-// A specification line (docs/modules.md, "Relation specifications"):
+// A relation line (docs/modules.md, "Relation lines"):
 //
 //   member{!member}[marks]        member: name[(key list)]["|<]
 //   objedn!zakazn(cislo=zakaznik)+
@@ -14,8 +14,8 @@
 // never all at once: a member is looked up through a map of its keys (key bytes and record
 // number only), built by one pass over it.
 //
-//   RelationSpec spec = parse_relation_spec(line);
-//   Relation r(spec);
+//   RelationLine relation_line = parse_relation_line(line);
+//   Relation r(relation_line);
 //   RelationSelection where(r, "(castka > 100)");
 //   while (r.next()) if (where.matches()) use(r.text(r.field("jmeno")));
 #pragma once
@@ -35,7 +35,7 @@
 
 namespace telun::data::modules {
 
-// The marks a specification line may end in; which apply depends on the module.
+// The marks a relation line may end in; which apply depends on the module.
 struct RelationMarks {
   bool plus = false;          // `+`: append, counts only, or a selection follows
   bool bang = false;          // `!`: mode choice, minimal format, a second block
@@ -58,17 +58,17 @@ struct RelationMember {
   bool optional = false;          // set by a module: no match gives a blank record, not none
 };
 
-struct RelationSpec {
+struct RelationLine {
   std::vector<RelationMember> members;
   RelationMarks marks;
 };
 
-// Reads a specification line. Error 103 for a line with no table, a key list that is not
+// Reads a relation line. Error 103 for a line with no table, a key list that is not
 // closed or names no field.
-RelationSpec parse_relation_spec(std::string_view line);
+RelationLine parse_relation_line(std::string_view line);
 // A further relation joined to one whose line ended in `>`: members with their key lists
 // (each joined to the part before it), its own `>` asking for one more.
-void join_relation(RelationSpec& spec, std::string_view line);
+void join_relation(RelationLine& relation_line, std::string_view line);
 // The marks at the end of a name or line, taken off it (trailing blanks first).
 RelationMarks take_marks(std::string& text);
 
@@ -91,7 +91,7 @@ class Relation {
   // the key lists: a key naming a field its structure lacks shows "Pozor! polozka v RDF
   // neexistuje!" and is skipped; a member left without keys is error 103. `writable` opens
   // the main table for rewriting.
-  explicit Relation(const RelationSpec& spec, bool writable = false);
+  explicit Relation(const RelationLine& relation_line, bool writable = false);
   ~Relation();
   Relation(const Relation&) = delete;
   Relation& operator=(const Relation&) = delete;

@@ -10,7 +10,7 @@
 namespace telun::data::modules {
 namespace {
 
-constexpr std::string_view kSpecHint = "<úplná specifikace relace>[+]                   + přípis ke stávající relaci";
+constexpr std::string_view kRelationHint = "<úplná specifikace relace>[+]                   + přípis ke stávající relaci";
 constexpr std::string_view kImageHint = "<výběrový výraz>          : v ukončení výb. výrazu způsobí tisk obrazu řádku";
 constexpr std::string_view kBinaryHint = "<výběrový výraz>                          . indikuje režim binárního hledání";
 
@@ -51,9 +51,9 @@ void select_into(Relation& r, RelationSelection& where, const std::vector<Relati
 
 // %zuz: relation, selection; %cmt the same with a target table asked after them.
 void run_selection(ModuleCall& call, bool named_target) {
-  const auto spec_line = ask_first(call, 3, kSpecHint);
-  if (!spec_line) return;
-  const RelationSpec spec = read_relation_spec(call, *spec_line);
+  const auto relation_text = ask_first(call, 3, kRelationHint);
+  if (!relation_text) return;
+  const RelationLine relation_line = read_relation_line(call, *relation_text);
   const auto selection = ask(call, 9, named_target ? kBinaryHint : kImageHint);
   if (!selection) return;
   std::string target = station_selection_table();
@@ -62,28 +62,28 @@ void run_selection(ModuleCall& call, bool named_target) {
     if (!named) return;
     if (!named->empty()) target = *named;
   }
-  Relation r(spec);
+  Relation r(relation_line);
   RelationSelection where(r, *selection);
-  if (spec.marks.query) return;
-  select_into(r, where, structure_fields(r, ""), relation_host_path(target), spec.marks.plus);
+  if (relation_line.marks.query) return;
+  select_into(r, where, structure_fields(r, ""), relation_host_path(target), relation_line.marks.plus);
 }
 
 void zuz_module(ModuleCall& call) { run_selection(call, call.code == 3); }
 
 // %pro: relation, field list (`!` every field), target table.
 void pro_module(ModuleCall& call) {
-  const auto spec_line = ask_first(call, 3, "<úplná specifikace relace>");
-  if (!spec_line) return;
-  const RelationSpec spec = read_relation_spec(call, *spec_line);
+  const auto relation_text = ask_first(call, 3, "<úplná specifikace relace>");
+  if (!relation_text) return;
+  const RelationLine relation_line = read_relation_line(call, *relation_text);
   const auto list = ask(call, 9, "<seznam položek>                     ! výstupní položky totožné se vstupními");
   if (!list) return;
   const auto target = ask(call, 18, "<jméno souboru>");
   if (!target || target->empty()) return;
-  Relation r(spec);
+  Relation r(relation_line);
   const std::vector<RelationField> fields = structure_fields(r, *list == "!" ? "" : *list);
   if (fields.empty()) raise_error(kErrBadArguments, *list);
   RelationSelection all(r, "");
-  select_into(r, all, fields, relation_host_path(*target), spec.marks.plus);
+  select_into(r, all, fields, relation_host_path(*target), relation_line.marks.plus);
 }
 
 constexpr ModuleEntry kModules[] = {

@@ -35,9 +35,9 @@ void sje_module(ModuleCall& call) {
   // Every source is opened before anything is written.
   std::vector<std::unique_ptr<Relation>> opened;
   for (const std::string& s : sources) {
-    RelationSpec spec;
-    spec.members.push_back({s, {}, false, false, false});
-    opened.push_back(std::make_unique<Relation>(spec));
+    RelationLine relation_line;
+    relation_line.members.push_back({s, {}, false, false, false});
+    opened.push_back(std::make_unique<Relation>(relation_line));
   }
   TableOutput out(relation_host_path(*target), given, true);
   for (auto& r : opened) {
@@ -78,10 +78,10 @@ void spo_module(ModuleCall& call) {
   if (keys->empty()) raise_error(kErrBadArguments, *keys);
   std::string base = *extended;
   const RelationMarks marks = take_marks(base);
-  RelationSpec spec = parse_relation_spec(base + "!" + *extending + "(" + *keys + ")");
+  RelationLine relation_line = parse_relation_line(base + "!" + *extending + "(" + *keys + ")");
   const bool nothing = *fill == "!";
-  spec.members.back().optional = !nothing;
-  Relation r(spec);
+  relation_line.members.back().optional = !nothing;
+  Relation r(relation_line);
   const int last = r.members() - 1;
   std::vector<RelationField> fields;
   for (const RelationField& f : r.fields())
@@ -142,10 +142,10 @@ void vsk_module(ModuleCall& call) {
   const RelationStructure rvs = read_rvs(*name);
   if (marks.query) {
     show("Relace ", *name);
-    lang::set_system_int(lang::sv_exstat, static_cast<std::int64_t>(rvs.spec.members.size()));
+    lang::set_system_int(lang::sv_exstat, static_cast<std::int64_t>(rvs.relation_line.members.size()));
     return;
   }
-  Relation r(rvs.spec);
+  Relation r(rvs.relation_line);
   const VirtualLayout layout = virtual_layout(r, structure_fields(r, rvs.fields), rvs.renames);
   show("Relace ", *name);
   for (std::size_t i = 0; i < layout.targets.size(); ++i) {
@@ -168,15 +168,15 @@ void vss_module(ModuleCall& call) {
   const auto renames = ask(call, 6, "<seznam přejmenovacích prvků oddělených čárkami, zakončený .>   aa/bb,cc/dd.");
   const auto output = renames ? ask(call, 19, "<jméno souboru>") : std::nullopt;
   if (!output || output->empty()) return;
-  std::string vir = *answer, spec_line;
+  std::string vir = *answer, relation_text;
   if (const std::size_t blank = answer->find(' '); blank != std::string::npos) {
     vir = answer->substr(0, blank);
-    spec_line = answer->substr(answer->find_first_not_of(' ', blank));
+    relation_text = answer->substr(answer->find_first_not_of(' ', blank));
   }
   RelationStructure rs = read_rvs(vir, ".vir");
-  if (!spec_line.empty()) rs.spec = parse_relation_spec(spec_line);
+  if (!relation_text.empty()) rs.relation_line = parse_relation_line(relation_text);
   for (auto& p : parse_renames(*renames)) rs.renames.push_back(std::move(p));
-  Relation r(rs.spec);
+  Relation r(rs.relation_line);
   const VirtualLayout layout = virtual_layout(r, structure_fields(r, rs.fields), rs.renames);
   if (!os::write_file(host_file(*output, ".rdf"), rdf_text(layout.structure))) raise_error(kErrCannotWrite, *output);
   lang::set_system_int(lang::sv_exstat, static_cast<std::int64_t>(layout.targets.size()));

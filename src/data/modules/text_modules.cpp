@@ -157,7 +157,7 @@ void kon_module(ModuleCall& call) {
   }
   const RelationStructure rvs = read_rvs(*rvs_name);
   if (selection.empty()) selection = rvs.selection;
-  Relation r(rvs.spec);
+  Relation r(rvs.relation_line);
   const std::vector<RelationField> fields = structure_fields(r, rvs.fields);
   RelationSelection where(r, selection);
   TextOutput out(host_file(*output, ".txt"));
@@ -209,7 +209,7 @@ void vsd_module(ModuleCall& call) {
     target = *t;
   }
   const RelationStructure rvs = read_rvs(rvs_name);
-  Relation r(rvs.spec);
+  Relation r(rvs.relation_line);
   const VirtualLayout layout = virtual_layout(r, structure_fields(r, rvs.fields), rvs.renames);
   LineReader in(host_file(rdv_name, ".rdv"));
   if (!in.ok()) raise_error(kErrFileUnreadable, rdv_name);
@@ -249,15 +249,15 @@ void vsd_module(ModuleCall& call) {
 
 // %lst: relation, selection, field list, heading, output file (none: the screen).
 void lst_module(ModuleCall& call) {
-  const auto spec_line = ask_first(call, 3, "<úplná specifikace relace>");
-  if (!spec_line) return;
-  const RelationSpec spec = read_relation_spec(call, *spec_line);
+  const auto relation_text = ask_first(call, 3, "<úplná specifikace relace>");
+  if (!relation_text) return;
+  const RelationLine relation_line = read_relation_line(call, *relation_text);
   const auto selection = ask(call, 9, "<výběrový výraz>");
   const auto list = selection ? ask(call, 23, "<seznam položek>") : std::nullopt;
   const auto heading = list ? ask(call, 26, "<hlavní nadpis>") : std::nullopt;
   const auto output = heading ? ask(call, 18, "<jméno souboru>") : std::nullopt;
   if (!output) return;
-  Relation r(spec);
+  Relation r(relation_line);
   const std::vector<RelationField> fields = structure_fields(r, *list);
   RelationSelection where(r, *selection);
   std::vector<std::size_t> widths;

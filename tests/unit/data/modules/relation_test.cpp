@@ -1,4 +1,4 @@
-// Relations: specification lines, and selections whose `.` ending searches the sorted
+// Relations: relation lines, and selections whose `.` ending searches the sorted
 // records, which must find what reading every record finds.
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@
 namespace telun::data::modules {
 namespace {
 
-TEST(RelationSpecTest, LinesIntoMembersKeysAndMarks) {
-  const RelationSpec one = parse_relation_spec("objedn");
+TEST(RelationLineTest, LinesIntoMembersKeysAndMarks) {
+  const RelationLine one = parse_relation_line("objedn");
   ASSERT_EQ(one.members.size(), 1u);
   EXPECT_EQ(one.members[0].name, "objedn");
 
-  const RelationSpec joined = parse_relation_spec(" objedn!zakazn(id=zakaznik, pob)!mesta(kod = mesto)+! ");
+  const RelationLine joined = parse_relation_line(" objedn!zakazn(id=zakaznik, pob)!mesta(kod = mesto)+! ");
   ASSERT_EQ(joined.members.size(), 3u);
   EXPECT_EQ(joined.members[1].name, "zakazn");
   ASSERT_EQ(joined.members[1].keys.size(), 2u);
@@ -34,18 +34,18 @@ TEST(RelationSpecTest, LinesIntoMembersKeysAndMarks) {
   EXPECT_TRUE(joined.marks.bang);
   EXPECT_FALSE(joined.marks.query);
 
-  const RelationSpec foreign = parse_relation_spec("data.txt\"!kody<(k)?");
+  const RelationLine foreign = parse_relation_line("data.txt\"!kody<(k)?");
   EXPECT_TRUE(foreign.members[0].foreign_crlf);
   EXPECT_TRUE(foreign.members[1].foreign_raw);
   EXPECT_TRUE(foreign.marks.query);
 }
 
-TEST(RelationSpecTest, BadLinesAreError103) {
+TEST(RelationLineTest, BadLinesAreError103) {
   for (const char* line : {"", "+", "!zakazn(id)", "objedn!zakazn", "objedn!zakazn(", "objedn!zakazn()",
                            "objedn!zakazn(id=)", "objedn(id)", "objedn!zakazn(id)x"}) {
     SCOPED_TRACE(line);
     try {
-      parse_relation_spec(line);
+      parse_relation_line(line);
       ADD_FAILURE() << "accepted";
     } catch (const RunError& e) {
       EXPECT_EQ(e.number, 103);
@@ -76,7 +76,7 @@ class RelationSelectionTest : public test::TableTest {
     t->close();
   }
   std::vector<std::string> select(const std::string& selection) {
-    Relation r(parse_relation_spec("cisla"));
+    Relation r(parse_relation_line("cisla"));
     RelationSelection where(r, selection);
     const RelationField num = *r.find_field("num");
     std::vector<std::string> out;
@@ -110,7 +110,7 @@ TEST_F(RelationSelectionTest, BinarySearchFindsWhatAScanFinds) {
 
 TEST_F(RelationSelectionTest, EndingsAndErrors) {
   make({1, 2, 3}, 3);
-  Relation r(parse_relation_spec("cisla"));
+  Relation r(parse_relation_line("cisla"));
   EXPECT_TRUE(RelationSelection(r, "(num = 1):").show_image());
   EXPECT_TRUE(RelationSelection(r, "(num = 1) .").binary());
   EXPECT_TRUE(RelationSelection(r, "").empty());
@@ -128,7 +128,7 @@ TEST_F(RelationSelectionTest, EndingsAndErrors) {
 
 TEST_F(RelationSelectionTest, MissingTableIsError44) {
   try {
-    Relation r(parse_relation_spec("chybi"));
+    Relation r(parse_relation_line("chybi"));
     ADD_FAILURE() << "opened";
   } catch (const RunError& e) {
     EXPECT_EQ(e.number, 44);
