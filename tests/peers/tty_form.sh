@@ -35,6 +35,7 @@ tmux send-keys -t "$session" F8
 wait_for "Zrušit větu?"
 tmux send-keys -t "$session" a
 wait_for "ZRUŠENÁ VĚTA"
+wait_for "Jmeno: Bara"  # the painter may draw the title row before the item
 # The form's rows as the terminal shows them, before Esc ends it.
 screen | sed 's/ *$//' | head -4 >"$work/tty.txt"
 tmux send-keys -t "$session" Escape
